@@ -1,0 +1,17 @@
+# Warnings for the project's own targets (not for third-party code built alongside).
+function(kx_target_warnings target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${KX_WARNINGS_AS_ERRORS}>:/WX>)
+    else()
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+            -Wcast-align -Wnull-dereference -Wformat=2
+            $<$<BOOL:${KX_WARNINGS_AS_ERRORS}>:-Werror>)
+    endif()
+endfunction()
+
+if(KX_SANITIZE AND NOT WIN32)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

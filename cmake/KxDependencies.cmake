@@ -1,0 +1,29 @@
+# Header-only libraries from the system's packages. The cross compiler must never see
+# /usr/include itself (glibc's headers would shadow MinGW's), so each library is reached
+# through a folder that holds only a link to its own subfolder.
+set(KX_HEADER_LINKS ${CMAKE_BINARY_DIR}/header-links)
+
+function(kx_header_only_library name subfolder probe package)
+    if(NOT EXISTS /usr/include/${subfolder}/${probe})
+        message(FATAL_ERROR "/usr/include/${subfolder}/${probe} not found: install ${package}")
+    endif()
+    set(links ${KX_HEADER_LINKS}/${name})
+    file(MAKE_DIRECTORY ${links})
+    if(NOT EXISTS ${links}/${subfolder})
+        file(CREATE_LINK /usr/include/${subfolder} ${links}/${subfolder} SYMBOLIC)
+    endif()
+    add_library(kx_${name} INTERFACE)
+    target_include_directories(kx_${name} SYSTEM INTERFACE ${links})
+    add_library(kx::${name} ALIAS kx_${name})
+endfunction()
+
+kx_header_only_library(boost boost format.hpp libboost-dev)
+
+set(KX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+if(NOT EXISTS ${KX_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "${KX_GOOGLETEST_SOURCE} not found: install googletest")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(${KX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)

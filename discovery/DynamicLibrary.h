@@ -1,0 +1,37 @@
+#pragma once
+
+// Owns one loaded library and releases it on destruction.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace kx {
+
+class DynamicLibrary {
+public:
+    // The loaded library, or null with the cause written to errorText (left alone on success).
+    // While loading, critical-error dialogs are suppressed; the error mode is restored after.
+    static std::unique_ptr<DynamicLibrary> load(const std::string& path, std::string& errorText);
+
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // The address of an exported symbol, or null when there is none.
+    FARPROC getSymbol(const char* name) const;
+
+    // A symbol as a typed function pointer, or null.
+    template <typename Function> Function getFunction(const char* name) const {
+        // The detour through void (*)() is the portable way to change a function pointer type.
+        return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(getSymbol(name)));
+    }
+
+private:
+    explicit DynamicLibrary(HMODULE module) : module_(module) {}
+
+    HMODULE module_;
+};
+
+} // namespace kx

@@ -1,0 +1,47 @@
+#include "SystemInfoFetch.h"
+
+#include "ConfigurationManager.h"
+#include "DiscoveryNames.h"
+#include "DynamicLibrary.h"
+#include "LogLine.h"
+#include "Logger.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kx {
+
+bool fetchSystemInfo(KxSystemInfo& record) {
+    Logger& logger = Logger::getDefaultInstance();
+
+    const ConfigurationManager::Scope scope = ConfigurationManager::DefaultScope;
+    std::string binPath;
+    if (ConfigurationManager::getDefaultInstance(scope).getValue(kBinPathSetting, binPath) != 0) {
+        return false;
+    }
+
+    std::string errorText;
+    const std::unique_ptr<DynamicLibrary> library =
+        DynamicLibrary::load(binPath + kDiscoveryLibraryName, errorText);
+    if (!library) {
+        logger.write(KX_LOG_LINE("KX Discovery library load failed. Cause: " + errorText));
+        return false;
+    }
+
+    const auto getUpdKxInfo = library->getFunction<GetUpdKxInfoFn>(kDiscoveryEntryName);
+    if (getUpdKxInfo == nullptr) {
+        logger.write(
+            KX_LOG_LINE("KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol"));
+        return false;
+    }
+
+    const int result = getUpdKxInfo(&record);
+    if (result != 0) {
+        logger.write(KX_LOG_LINE("Failed getting values from GetUpdKxInfo. Error code : " +
+                                 std::to_string(static_cast<std::uint32_t>(result))));
+        return false;
+    }
+    return true;
+}
+
+} // namespace kx

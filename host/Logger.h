@@ -1,0 +1,21 @@
+#pragma once
+
+// The host's process-wide logger, as the provider calls it.
+
+#include "HostApi.h"
+
+#include <string>
+
+class KX_HOST_API Logger {
+public:
+    static Logger& getDefaultInstance();
+
+    // One complete line per call.
+    void write(const std::string& line);
+
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+private:
+    Logger() = default;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+// Byte-exact little-endian reads from the record. Fields such as the one at offset 130 are
+// not aligned, so they are never read through a pointer of their own type.
+
+#include "KxSystemInfo.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kx {
+
+// A field of the record (or of a component entry): where it starts and how wide it is.
+struct FieldSpan {
+    std::size_t offset;
+    std::size_t width;
+};
+
+#define KX_FIELD(Record, member)                                                                   \
+    ::kx::FieldSpan {                                                                              \
+        offsetof(Record, member), sizeof(Record::member)                                           \
+    }
+
+inline const unsigned char* recordBytes(const KxSystemInfo& record) {
+    return reinterpret_cast<const unsigned char*>(&record);
+}
+
+inline std::uint16_t readLe16(const unsigned char* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+inline std::uint32_t readLe32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+} // namespace kx

@@ -1,0 +1,31 @@
+#pragma once
+
+// What tests and tools do with the stand-in host services beyond the provider's view of them:
+// set the configuration, read the log, make the logger fail.
+
+#include "HostApi.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hostservices {
+
+KX_HOST_API void setSetting(const std::string& key, const std::string& value);
+KX_HOST_API void clearSetting(const std::string& key);
+
+// The lines written since the last call, oldest first.
+KX_HOST_API std::vector<std::string> takeLogLines();
+
+// Whether each line is also printed to standard error as it is written (on by default).
+KX_HOST_API void setLogEcho(bool echo);
+
+// While set, Logger::write throws LoggerFailure instead of recording the line.
+KX_HOST_API void setLoggerThrows(bool throws);
+
+class LoggerFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace hostservices

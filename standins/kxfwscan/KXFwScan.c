@@ -1,0 +1,102 @@
+/*
+ * A stand-in for the discovery library. It checks that the record it is handed is fresh
+ * (size field 448, every other byte zero), then fills it from the raw 448-byte file named by
+ * KXFWSCAN_RECORD, or with a built-in sample when that is unset. KXFWSCAN_RESULT, a signed
+ * decimal, overrides the result. Written in C so that loading it pulls in no C++ runtime.
+ */
+
+#include "KxPlatform.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "SampleRecord.h"
+
+enum {
+    KXFWSCAN_OK = 0,
+    KXFWSCAN_RECORD_FILE_UNREADABLE = 2,  /* ERROR_FILE_NOT_FOUND */
+    KXFWSCAN_RECORD_NOT_BLANK = 13,       /* ERROR_INVALID_DATA */
+    KXFWSCAN_RECORD_FILE_WRONG_SIZE = 24, /* ERROR_BAD_LENGTH */
+    KXFWSCAN_BAD_SIZE_FIELD = 87,         /* ERROR_INVALID_PARAMETER */
+    KXFWSCAN_BAD_RESULT_SETTING = 160,    /* ERROR_BAD_ARGUMENTS */
+    KXFWSCAN_NO_RECORD = 1784             /* ERROR_INVALID_USER_BUFFER */
+};
+
+/* Environment values longer than this are treated as unusable. */
+#define KXFWSCAN_MAX_SETTING 4096
+
+static int readSetting(const char* name, char* buffer) {
+    DWORD length = GetEnvironmentVariableA(name, buffer, KXFWSCAN_MAX_SETTING);
+    return length > 0 && length < KXFWSCAN_MAX_SETTING;
+}
+
+static int checkBlankRecord(const unsigned char* record) {
+    size_t index;
+    unsigned long sizeField = (unsigned long)record[0] | ((unsigned long)record[1] << 8) |
+                              ((unsigned long)record[2] << 16) | ((unsigned long)record[3] << 24);
+    if (sizeField != KX_RECORD_SIZE) {
+        return KXFWSCAN_BAD_SIZE_FIELD;
+    }
+    for (index = 4; index < KX_RECORD_SIZE; ++index) {
+        if (record[index] != 0) {
+            return KXFWSCAN_RECORD_NOT_BLANK;
+        }
+    }
+    return KXFWSCAN_OK;
+}
+
+/* Reads the whole file first, so that a short or long file leaves the record untouched. */
+static int fillFromFile(const char* path, unsigned char* record) {
+    unsigned char contents[KX_RECORD_SIZE + 1];
+    size_t length;
+    FILE* file = fopen(path, "rb");
+    if (file == NULL) {
+        return KXFWSCAN_RECORD_FILE_UNREADABLE;
+    }
+    length = fread(contents, 1, sizeof contents, file);
+    if (ferror(file)) {
+        fclose(file);
+        return KXFWSCAN_RECORD_FILE_UNREADABLE;
+    }
+    fclose(file);
+    if (length != KX_RECORD_SIZE) {
+        return KXFWSCAN_RECORD_FILE_WRONG_SIZE;
+    }
+    memcpy(record, contents, KX_RECORD_SIZE);
+    return KXFWSCAN_OK;
+}
+
+static int resultOverride(int result) {
+    char setting[KXFWSCAN_MAX_SETTING];
+    char* end;
+    long code;
+    if (!readSetting("KXFWSCAN_RESULT", setting)) {
+        return result;
+    }
+    code = strtol(setting, &end, 10);
+    if (end == setting || *end != '\0') {
+        return KXFWSCAN_BAD_RESULT_SETTING;
+    }
+    return (int)code;
+}
+
+int KX_CDECL GetUpdKxInfo(unsigned char* record) {
+    char path[KXFWSCAN_MAX_SETTING];
+    int result;
+    if (record == NULL) {
+        return KXFWSCAN_NO_RECORD;
+    }
+    result = checkBlankRecord(record);
+    if (result != KXFWSCAN_OK) {
+        return result;
+    }
+    if (readSetting("KXFWSCAN_RECORD", path)) {
+        result = fillFromFile(path, record);
+    } else {
+        fillSampleRecord(record);
+    }
+    return result != KXFWSCAN_OK ? result : resultOverride(KXFWSCAN_OK);
+}

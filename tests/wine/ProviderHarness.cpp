@@ -1,0 +1,85 @@
+#include "ProviderHarness.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace kxtest {
+
+std::string programFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+std::string standInFolder() {
+    return programFolder() + "kxfwscan\\";
+}
+
+std::string fixtureFolder(const std::string& name) {
+    return programFolder() + "fixtures\\" + name + "\\";
+}
+
+std::string scratchFolder() {
+    const std::string folder = programFolder() + "scratch\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    const std::size_t written = std::fwrite(contents.data(), 1, contents.size(), file);
+    std::fclose(file);
+    if (written != contents.size()) {
+        throw std::runtime_error("short write to " + path);
+    }
+}
+
+std::string recordBytes(const RecordBuilder& builder) {
+    return std::string(reinterpret_cast<const char*>(builder.bytes()), sizeof(kx::KxSystemInfo));
+}
+
+void setEnvironment(const char* name, const std::string& value) {
+    SetEnvironmentVariableA(name, value.c_str());
+}
+
+void clearEnvironment(const char* name) {
+    SetEnvironmentVariableA(name, nullptr);
+}
+
+LogLineParts splitLogLine(const std::string& line) {
+    const std::size_t open = line.find('[');
+    const std::size_t close = line.find("] -> ");
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return {};
+    }
+    return {line.substr(0, open), line.substr(open + 1, close - open - 1), line.substr(close + 5)};
+}
+
+bool discoveryLibraryLoaded() {
+    return GetModuleHandleA("KXFwScan.dll") != nullptr;
+}
+
+Provider::Provider()
+    : module_(LoadLibraryA((programFolder() + kx::kProviderLibraryName).c_str())),
+      getValue_(nullptr) {
+    if (module_ == nullptr) {
+        throw std::runtime_error("KXProvider.dll did not load: error " +
+                                 std::to_string(GetLastError()));
+    }
+    getValue_ = reinterpret_cast<kx::GetValueFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module_, kx::kGetValueExportName)));
+    if (getValue_ == nullptr) {
+        FreeLibrary(module_);
+        throw std::runtime_error("KXProvider.dll exports no TN_GetValue");
+    }
+}
+
+Provider::~Provider() {
+    FreeLibrary(module_);
+}
+
+} // namespace kxtest

@@ -1,0 +1,60 @@
+#pragma once
+
+// Loads KXProvider.dll the way a host does and prepares each query's surroundings: the bin
+// path setting, the stand-in discovery library's record file and result, and the log.
+
+#include "HostServicesControl.h"
+#include "KXProvider.h"
+#include "RecordBuilder.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kxtest {
+
+// The folder of the running program, with a trailing backslash.
+std::string programFolder();
+
+// Folders holding a KXFwScan.dll: the stand-in, and the broken ones for failure tests.
+std::string standInFolder();
+std::string fixtureFolder(const std::string& name);
+
+// A scratch folder of this program's own, emptied of nothing: names are chosen per test.
+std::string scratchFolder();
+
+void writeFile(const std::string& path, const std::string& contents);
+std::string recordBytes(const RecordBuilder& builder);
+
+// Environment of the stand-in discovery library, in this process.
+void setEnvironment(const char* name, const std::string& value);
+void clearEnvironment(const char* name);
+
+struct LogLineParts {
+    std::string sourceName;
+    std::string sourceLine;
+    std::string message;
+};
+// Splits "<name>[<line>] -> <message>"; all parts empty when the line has another shape.
+LogLineParts splitLogLine(const std::string& line);
+
+bool discoveryLibraryLoaded();
+
+class Provider {
+public:
+    Provider();
+    ~Provider();
+    Provider(const Provider&) = delete;
+    Provider& operator=(const Provider&) = delete;
+
+    bool getValue(const std::string& key, std::vector<std::string>& values) const {
+        return getValue_(key, values);
+    }
+
+private:
+    HMODULE module_;
+    kx::GetValueFn getValue_;
+};
+
+} // namespace kxtest

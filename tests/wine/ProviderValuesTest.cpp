@@ -1,0 +1,119 @@
+#include "GroupingLocale.h"
+#include "ProviderFixture.h"
+
+namespace kxtest {
+namespace {
+
+using ProviderValues = ProviderTest;
+
+const std::string kComponentPrefix = "KX_System.Firmware";
+
+TEST_F(ProviderValues, CraftedFieldsReachTheHostInTheirTextForms) {
+    const struct {
+        RecordBuilder record;
+        const char* key;
+        std::string text;
+    } cases[] = {
+        {RecordBuilder().put32(68, 0xFFFFFFFFu), "KX_System.Capabilities", "4294967295"},
+        {RecordBuilder().put32(24, 0), "KX_System.ChipsetVersion", "0"},
+        {RecordBuilder().put32(72, 1), "KX_System.EnabledCapabilities", "1"},
+        {RecordBuilder().put16(124, 0xFFFF), "KX_System.FWSize", "65535"},
+        {RecordBuilder(), "KX_System.FWVersion", "0.0.0.0"},
+        {RecordBuilder().putVersion(8, 1, 2, 3, 4), "KX_System.FWVersion", "1.2.3.4"},
+        {RecordBuilder().put32(130, 0x80000001u).fill(126, 4, 0xFF).fill(134, 4, 0xFF),
+         "KX_System.CriticalHotfixDescriptor", "2147483649"},
+        {RecordBuilder().putVersion(92, 3, 1, 20, 7), "KX_System.KXBxVersion", "3.1.20.7"},
+        {RecordBuilder().putBytes(108, std::string("\x4d\x36\x5b\x6f\x2e\x91\x4c\x11\x9a\x0b\x00"
+                                                   "\x1e\x67\xc2\xd8\x05",
+                                                   16)),
+         "KX_System.OEMId", "6f5b364d-912e-114c-9a0b-001e67c2d805"},
+        {RecordBuilder(), "KX_System.OEMId", "00000000-0000-0000-0000-000000000000"},
+        {RecordBuilder().put32(64, 5), "KX_System.KXBxFwuConfig", "5"},
+        {RecordBuilder().putBytes(32, std::string(32, 'Q')).put32(64, 0x51515151u),
+         "KX_System.SystemManufacturer", std::string(32, 'Q')},
+        {RecordBuilder().putBytes(33, "hidden"), "KX_System.SystemManufacturer", ""},
+        {RecordBuilder().put32(28, 2882400018u), "KX_System.GlobalChipId", "2882400018"},
+        {RecordBuilder().put32(104, 17), "KX_System.PlatformAttributes", "17"},
+    };
+    for (const auto& c : cases) {
+        serveRecord(c.record);
+        EXPECT_EQ(query(c.key), std::optional<std::string>(c.text)) << c.key;
+    }
+    EXPECT_TRUE(hostservices::takeLogLines().empty());
+}
+
+TEST_F(ProviderValues, KeysThatAreNotQuiteFixedKeysGiveFalseAndLogNothing) {
+    for (const char* key : {"", "KX_System.fwversion", "KX_SYSTEM.FWVersion",
+                            "KX_System.FWVersion ", "KX_System.Unknown"}) {
+        EXPECT_EQ(query(key), std::nullopt) << '"' << key << '"';
+    }
+    EXPECT_TRUE(hostservices::takeLogLines().empty());
+}
+
+TEST_F(ProviderValues, ExistingElementsStayInPlace) {
+    std::vector<std::string> values = {"first", "", "third"};
+    ASSERT_TRUE(provider().getValue("KX_System.FWVersion", values));
+    EXPECT_EQ(values, (std::vector<std::string>{"first", "", "third", "12.0.1045.3"}));
+
+    EXPECT_FALSE(provider().getValue("KX_System.Nothing", values));
+    EXPECT_EQ(values.size(), 4u);
+}
+
+TEST_F(ProviderValues, TheBuiltInSampleAnswersEveryKind) {
+    EXPECT_EQ(query("KX_System.SystemManufacturer"), "Contoso Systems");
+    EXPECT_EQ(query("KX_System.OEMId"), "6f5b364d-912e-114c-9a0b-001e67c2d805");
+    EXPECT_EQ(query(kComponentPrefix + ".MDMV.FwVer"), "4.2.110.0");
+    EXPECT_EQ(query(kComponentPrefix + ".WCOD.ExpectedUpvVer"), "12");
+    EXPECT_EQ(query(kComponentPrefix + ".LOCL.ExpectedInstId"), "774");
+}
+
+TEST_F(ProviderValues, ComponentKeysAnswerFromTheRecordsTable) {
+    serveRecord(RecordBuilder()
+                    .putEntry(0, "WCOD", 1, 0, 0, 0, 0, 0)
+                    .putEntry(1, "WCO$", 2, 9, 0, 0, 0, 0)
+                    .putEntry(2, "LOCL", 3, 0, 0, 0, 0, 0xFFFFFFFFu)
+                    .putEntry(3, "LOCL", 4, 0, 0, 0, 0, 0));
+    EXPECT_EQ(query(kComponentPrefix + ".WCOD.Flags"), "2");
+    EXPECT_EQ(query(kComponentPrefix + ".WCOD.FwVersion"), "9.1.2.3");
+    EXPECT_EQ(query(kComponentPrefix + ".LOCL.ExpectedUpvVer"), "4294967295");
+    EXPECT_EQ(query(kComponentPrefix + ".LOCL."), "");
+    EXPECT_EQ(query(kComponentPrefix + ".MDMV.Flags"), std::nullopt);
+    EXPECT_EQ(query("KX_System.Firmwar.LOCL.Flags"), std::nullopt);
+}
+
+TEST_F(ProviderValues, AGroupingGlobalLocaleInTheHostChangesNoValue) {
+    serveRecord(RecordBuilder()
+                    .put32(24, 0xFFFFFFFFu)
+                    .putVersion(8, 1234, 5678, 9999, 65535)
+                    .putBytes(108, std::string(16, '\x7f')));
+    const ScopedGroupingLocale grouping;
+    EXPECT_EQ(query("KX_System.ChipsetVersion"), "4294967295");
+    EXPECT_EQ(query("KX_System.FWVersion"), "1234.5678.9999.65535");
+    EXPECT_EQ(query("KX_System.OEMId"), "7f7f7f7f-7f7f-7f7f-7f7f-7f7f7f7f7f7f");
+}
+
+TEST_F(ProviderValues, TheRecordHandedToDiscoveryIsBlank) {
+    // The stand-in rejects anything but a blank record with its own codes; check that it
+    // does, then that the provider's record passes.
+    const auto getUpdKxInfo = [](kx::KxSystemInfo& record) {
+        const HMODULE module = LoadLibraryA((standInFolder() + kx::kDiscoveryLibraryName).c_str());
+        EXPECT_NE(module, nullptr);
+        const auto entry = reinterpret_cast<kx::GetUpdKxInfoFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, kx::kDiscoveryEntryName)));
+        const int result = entry(&record);
+        FreeLibrary(module);
+        return result;
+    };
+    kx::KxSystemInfo wrongSize = kx::makeBlankRecord();
+    wrongSize.size = 447;
+    EXPECT_EQ(getUpdKxInfo(wrongSize), 87);
+    kx::KxSystemInfo dirty = kx::makeBlankRecord();
+    dirty.components[3].reserved32[15] = 1;
+    EXPECT_EQ(getUpdKxInfo(dirty), 13);
+
+    EXPECT_TRUE(query("KX_System.FWVersion").has_value());
+    EXPECT_TRUE(hostservices::takeLogLines().empty());
+}
+
+} // namespace
+} // namespace kxtest

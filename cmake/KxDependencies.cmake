@@ -18,6 +18,8 @@ function(kx_header_only_library name subfolder probe package)
 endfunction()
 
 kx_header_only_library(boost boost format.hpp libboost-dev)
+kx_header_only_library(cli11 CLI CLI.hpp libcli11-dev)
+kx_header_only_library(json nlohmann json.hpp nlohmann-json3-dev)
 
 set(KX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
 if(NOT EXISTS ${KX_GOOGLETEST_SOURCE}/CMakeLists.txt)

@@ -1,0 +1,21 @@
+# Windows programs run under Wine with a prefix inside the build tree. CTest starts one wine
+# server for the whole run (fixture "wine") and stops it at the end.
+set(KX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(KX_WINE_SESSION ${CMAKE_BINARY_DIR}/wine-session.sh)
+set(KX_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run.sh)
+foreach(script wine-run wine-session)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${script}.sh.in ${CMAKE_BINARY_DIR}/${script}.sh @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KX_WINE_RUN})
+
+add_test(NAME wine_session_start COMMAND ${KX_WINE_SESSION} start)
+add_test(NAME wine_session_stop COMMAND ${KX_WINE_SESSION} stop)
+set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# Marks tests that run Windows programs.
+function(kx_wine_tests)
+    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine)
+endfunction()

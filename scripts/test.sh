@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: formatting, the native unit tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build's tests under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/check-format.sh
+scripts/build.sh sanitize windows
+
+echo "== native unit tests (ASan + UBSan)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+
+echo "== Windows build under Wine"
+ctest --test-dir build/windows -j "$jobs" --output-on-failure

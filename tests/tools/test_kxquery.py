@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Runs the real kxquery.exe under Wine on crafted records and checks what it prints."""
+
+import json
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+WINE_RUN = os.environ["KX_WINE_RUN"]
+BIN = os.environ["KX_BIN_DIR"]
+KXQUERY = os.path.join(BIN, "kxquery.exe")
+LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def folder_arg(path):
+    return windows_path(path) + "\\"
+
+
+def record(manufacturer=b"Contoso", fw_version=(1, 2, 3, 4), capabilities=7, entries=()):
+    data = bytearray(448)
+    struct.pack_into("<I", data, 0, 448)
+    struct.pack_into("<4H", data, 8, *fw_version)
+    data[32:32 + len(manufacturer)] = manufacturer
+    struct.pack_into("<I", data, 68, capabilities)
+    for index, (code, flags) in enumerate(entries):
+        base = 256 + 48 * index
+        data[base:base + 4] = code
+        struct.pack_into("<I", data, base + 4, flags)
+    return bytes(data)
+
+
+def run(*args, env=None):
+    environment = dict(os.environ)
+    environment.update(env or {})
+    return subprocess.run([WINE_RUN, KXQUERY, *args], capture_output=True, env=environment,
+                          timeout=120)
+
+
+class KxQueryTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="kxquery-")
+        self.folder = self.scratch.name
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def write_record(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as file:
+            file.write(data)
+        return path
+
+    def log_messages(self, stderr):
+        return [m.group(1) for m in map(LOG_LINE.match, stderr.decode("latin-1").splitlines()) if m]
+
+    def test_plain_output_is_key_equals_value_in_order(self):
+        path = self.write_record("a.record", record(entries=[(b"LOCL", 9)]))
+        result = run("--record", windows_path(path), "KX_System.FWVersion",
+                     "KX_System.Capabilities", "KX_System.Firmware.LOCL.Flags")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, b"KX_System.FWVersion=1.2.3.4\n"
+                                        b"KX_System.Capabilities=7\n"
+                                        b"KX_System.Firmware.LOCL.Flags=9\n")
+        self.assertEqual(result.stderr, b"")
+
+    def test_unanswered_key_is_named_on_stderr_and_exits_1(self):
+        result = run("KX_System.FWVersion", "KX_System.Missing")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, b"KX_System.FWVersion=12.0.1045.3\n")
+        self.assertIn(b'"KX_System.Missing"', result.stderr)
+
+    def test_all_asks_every_fixed_then_component_key(self):
+        result = run("--all")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        keys = [line.split(b"=", 1)[0].decode() for line in result.stdout.splitlines()]
+        self.assertEqual(len(keys), 12 + 3 * 6)
+        self.assertEqual(keys[0], "KX_System.Capabilities")
+        self.assertEqual(keys[11], "KX_System.PlatformAttributes")
+        self.assertEqual(keys[12], "KX_System.Firmware.MDMV.Flags")
+        self.assertEqual(keys[-1], "KX_System.Firmware.LOCL.ExpectedUpvVer")
+
+    def test_all_reports_components_missing_from_the_record(self):
+        path = self.write_record("only-local.record", record(entries=[(b"LOCL", 1)]))
+        result = run("--all", "--record", windows_path(path))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"KX_System.Firmware.LOCL.Flags=1\n", result.stdout)
+        self.assertIn(b'"KX_System.Firmware.MDMV.Flags"', result.stderr)
+
+    def test_non_utf8_manufacturer_raw_in_plain_and_valid_json(self):
+        path = self.write_record("latin.record", record(manufacturer=b"Caf\xe9 \xff\xfe"))
+        plain = run("--record", windows_path(path), "KX_System.SystemManufacturer")
+        self.assertEqual(plain.stdout, b"KX_System.SystemManufacturer=Caf\xe9 \xff\xfe\n")
+
+        result = run("--json", "--record", windows_path(path), "KX_System.SystemManufacturer",
+                     "KX_System.FWSize", "nothing")
+        self.assertEqual(result.returncode, 1)
+        document = json.loads(result.stdout.decode("utf-8"))
+        self.assertEqual(document, {"KX_System.SystemManufacturer": "Caf\ufffd \ufffd\ufffd",
+                                    "KX_System.FWSize": "0", "nothing": None})
+
+    def test_failure_roads_print_the_providers_log_line(self):
+        missing = os.path.join(self.folder, "nowhere")
+        cases = [
+            (["--bin-path", folder_arg(missing)], {},
+             "KX Discovery library load failed. Cause: LoadLibrary(" + folder_arg(missing) +
+             "KXFwScan.dll) Failed. errorCode: 126"),
+            (["--bin-path", folder_arg(os.path.join(BIN, "fixtures", "no-entry"))], {},
+             "KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol"),
+            ([], {"KXFWSCAN_RESULT": "-1"},
+             "Failed getting values from GetUpdKxInfo. Error code : 4294967295"),
+        ]
+        for args, env, message in cases:
+            with self.subTest(message=message):
+                result = run(*args, "KX_System.FWVersion", env=env)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(self.log_messages(result.stderr), [message])
+
+    def test_capture_then_replay_gives_the_same_bytes_and_values(self):
+        crafted = record(manufacturer=b"Replayed Inc", fw_version=(9, 8, 7, 6),
+                         entries=[(b"MDMV", 3), (b"WCO$", 4)])
+        source = self.write_record("source.record", crafted)
+        captured = os.path.join(self.folder, "captured.record")
+        result = run("--capture", windows_path(captured),
+                     env={"KXFWSCAN_RECORD": windows_path(source)})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(captured, "rb") as file:
+            self.assertEqual(file.read(), crafted)
+
+        original = run("--all", "--record", windows_path(source))
+        replayed = run("--all", "--record", windows_path(captured))
+        self.assertEqual(replayed.stdout, original.stdout)
+        self.assertIn(b"KX_System.SystemManufacturer=Replayed Inc\n", replayed.stdout)
+
+    def test_failed_capture_writes_nothing_and_keeps_an_existing_file(self):
+        target = self.write_record("existing.record", b"previous contents")
+        cases = [({"KXFWSCAN_RESULT": "5"}, []),
+                 ({}, ["--bin-path", folder_arg(os.path.join(self.folder, "nowhere"))])]
+        for env, args in cases:
+            with self.subTest(env=env, args=args):
+                result = run("--capture", windows_path(target), *args, env=env)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(b"capture failed", result.stderr)
+                with open(target, "rb") as file:
+                    self.assertEqual(file.read(), b"previous contents")
+                self.assertEqual(sorted(os.listdir(self.folder)), ["existing.record"])
+
+    def test_usage_errors_exit_2_with_a_message_naming_the_problem(self):
+        unreadable = windows_path(os.path.join(self.folder, "absent.record"))
+        not_a_dll = self.write_record("fake.dll", b"not a library")
+        cases = [
+            (["--bogus"], b"--bogus"),
+            (["--bin-path"], b"--bin-path"),
+            (["--record", unreadable, "KX_System.FWSize"], b"absent.record"),
+            (["--provider", windows_path(not_a_dll), "KX_System.FWSize"], b"fake.dll"),
+            ([], b"no keys"),
+            (["--capture", unreadable, "KX_System.FWSize"], b"--capture"),
+        ]
+        for args, named in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(named, result.stderr)
+                self.assertEqual(result.stdout, b"")
+
+    def test_help_and_version(self):
+        help_result = run("--help")
+        self.assertEqual(help_result.returncode, 0)
+        self.assertIn(b"KX_System.Firmware", help_result.stdout)
+        version = run("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout, rb"^kxquery \d+\.\d+\.\d+")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

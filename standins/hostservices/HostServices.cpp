@@ -19,6 +19,9 @@ struct HostState {
     bool loggerThrows = false;
 };
 
+// Per-thread settings need no lock: only their own thread touches them.
+thread_local std::map<std::string, std::string> threadSettings;
+
 HostState& hostState() {
     static HostState state;
     return state;
@@ -58,6 +61,11 @@ ConfigurationManager& ConfigurationManager::getDefaultInstance(const Scope&) {
 }
 
 int ConfigurationManager::getValue(const std::string& key, std::string& value) {
+    const auto threadSetting = threadSettings.find(key);
+    if (threadSetting != threadSettings.end()) {
+        value = threadSetting->second;
+        return 0;
+    }
     return withHostState([&](HostState& state) {
         const auto setting = state.settings.find(key);
         if (setting == state.settings.end()) {
@@ -77,6 +85,12 @@ void setSetting(const std::string& key, const std::string& value) {
 void clearSetting(const std::string& key) {
     withHostState([&](HostState& state) { state.settings.erase(key); });
 }
+
+void setThreadSetting(const std::string& key, const std::string& value) {
+    threadSettings[key] = value;
+}
+
+void clearThreadSettings() { threadSettings.clear(); }
 
 std::vector<std::string> takeLogLines() {
     return withHostState([](HostState& state) {

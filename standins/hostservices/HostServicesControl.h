@@ -14,6 +14,11 @@ namespace hostservices {
 KX_HOST_API void setSetting(const std::string& key, const std::string& value);
 KX_HOST_API void clearSetting(const std::string& key);
 
+// A setting seen only by the calling thread, ahead of the process-wide ones: lets concurrent
+// tests give each thread its own configuration.
+KX_HOST_API void setThreadSetting(const std::string& key, const std::string& value);
+KX_HOST_API void clearThreadSettings();
+
 // The lines written since the last call, oldest first.
 KX_HOST_API std::vector<std::string> takeLogLines();
 

@@ -3,7 +3,7 @@
 namespace kx {
 namespace {
 
-constexpr UINT kSuppressCriticalErrorDialogs = SEM_FAILCRITICALERRORS;
+constexpr DWORD kSuppressCriticalErrorDialogs = SEM_FAILCRITICALERRORS;
 
 } // namespace
 
@@ -13,10 +13,15 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& path,
         errorText = "Empty path.";
         return nullptr;
     }
-    const UINT previousMode = SetErrorMode(kSuppressCriticalErrorDialogs);
+    // The thread's own error mode, not the process's: queries run on several threads at once,
+    // and saving and restoring the process-wide mode from each of them loses the host's mode.
+    DWORD previousMode = 0;
+    const bool modeSet = SetThreadErrorMode(kSuppressCriticalErrorDialogs, &previousMode) != FALSE;
     const HMODULE module = LoadLibraryA(path.c_str());
     const DWORD errorCode = module == nullptr ? GetLastError() : ERROR_SUCCESS;
-    SetErrorMode(previousMode);
+    if (modeSet) {
+        SetThreadErrorMode(previousMode, nullptr);
+    }
     if (module == nullptr) {
         errorText = "LoadLibrary(" + path + ") Failed. errorCode: " + std::to_string(errorCode);
         return nullptr;

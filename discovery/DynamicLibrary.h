@@ -12,7 +12,8 @@ namespace kx {
 class DynamicLibrary {
 public:
     // The loaded library, or null with the cause written to errorText (left alone on success).
-    // While loading, critical-error dialogs are suppressed; the error mode is restored after.
+    // While loading, critical-error dialogs are suppressed for the calling thread; its error
+    // mode is restored after, and the process's is never touched.
     static std::unique_ptr<DynamicLibrary> load(const std::string& path, std::string& errorText);
 
     ~DynamicLibrary();

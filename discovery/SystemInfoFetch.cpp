@@ -10,19 +10,28 @@
 #include <string>
 
 namespace kx {
+namespace {
+
+constexpr std::size_t kTypicalPathCapacity = 260; // MAX_PATH
+
+} // namespace
 
 bool fetchSystemInfo(KxSystemInfo& record) {
     Logger& logger = Logger::getDefaultInstance();
 
     const ConfigurationManager::Scope scope = ConfigurationManager::DefaultScope;
-    std::string binPath;
-    if (ConfigurationManager::getDefaultInstance(scope).getValue(kBinPathSetting, binPath) != 0) {
+    // The setting is read straight into the buffer that becomes the library path: one heap
+    // allocation instead of three, which matters where the host's heap is contended.
+    std::string libraryPath;
+    libraryPath.reserve(kTypicalPathCapacity);
+    if (ConfigurationManager::getDefaultInstance(scope).getValue(kBinPathSetting, libraryPath) !=
+        0) {
         return false;
     }
+    libraryPath += kDiscoveryLibraryName;
 
     std::string errorText;
-    const std::unique_ptr<DynamicLibrary> library =
-        DynamicLibrary::load(binPath + kDiscoveryLibraryName, errorText);
+    const std::unique_ptr<DynamicLibrary> library = DynamicLibrary::load(libraryPath, errorText);
     if (!library) {
         logger.write(KX_LOG_LINE("KX Discovery library load failed. Cause: " + errorText));
         return false;

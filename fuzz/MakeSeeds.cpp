@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     for (const std::string& key : kxquery::allKeys()) {
         const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(index++);
         std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr ||
-            std::fwrite(record, 1, sizeof record, file) != sizeof record ||
+        if (file == nullptr || std::fwrite(record, 1, sizeof record, file) != sizeof record ||
             std::fwrite(key.data(), 1, key.size(), file) != key.size() || std::fclose(file) != 0) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;

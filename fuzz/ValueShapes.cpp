@@ -5,7 +5,9 @@
 namespace kxfuzz {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Digits with no leading zero, and its value no larger than limit.
 bool isDecimalUpTo(std::string_view text, std::uint64_t limit) {
@@ -24,7 +26,9 @@ bool isDecimalUpTo(std::string_view text, std::uint64_t limit) {
 
 } // namespace
 
-bool isDecimal(std::string_view text) { return isDecimalUpTo(text, 0xFFFFFFFFu); }
+bool isDecimal(std::string_view text) {
+    return isDecimalUpTo(text, 0xFFFFFFFFu);
+}
 
 bool isVersion(std::string_view text) {
     for (int part = 0; part < 4; ++part) {

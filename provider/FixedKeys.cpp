@@ -16,13 +16,21 @@ static_assert(allFixedKeysFit(), "every fixed key names a field that fits its te
 
 } // namespace
 
-std::optional<std::string> lookupFixedValue(std::string_view key, const KxSystemInfo& record) {
+const FixedKey* findFixedKey(std::string_view key) {
     for (const FixedKey& row : kFixedKeys) {
         if (row.key == key) {
-            return formatField(recordBytes(record), row.field, row.form);
+            return &row;
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<std::string> lookupFixedValue(std::string_view key, const KxSystemInfo& record) {
+    const FixedKey* row = findFixedKey(key);
+    if (row == nullptr) {
+        return std::nullopt;
+    }
+    return formatField(recordBytes(record), row->field, row->form);
 }
 
 } // namespace kx

@@ -35,6 +35,9 @@ inline constexpr std::array<FixedKey, 12> kFixedKeys{{
     {"KX_System.PlatformAttributes", KX_FIELD(KxSystemInfo, platformAttributes), TextForm::Decimal},
 }};
 
+// The row of the fixed key that key is, or null.
+const FixedKey* findFixedKey(std::string_view key);
+
 // The text of the field that key names, or nothing when key is not a fixed key.
 std::optional<std::string> lookupFixedValue(std::string_view key, const KxSystemInfo& record);
 

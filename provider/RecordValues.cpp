@@ -6,8 +6,9 @@
 namespace kx {
 
 std::optional<std::string> lookupRecordValue(std::string_view key, const KxSystemInfo& record) {
-    if (auto fixed = lookupFixedValue(key, record)) {
-        return fixed;
+    // The text is built straight into the result: no intermediate value to move.
+    if (const FixedKey* row = findFixedKey(key)) {
+        return formatField(recordBytes(record), row->field, row->form);
     }
     return lookupComponentValue(key, record);
 }

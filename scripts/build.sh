@@ -19,7 +19,8 @@ for flavour in "${flavours[@]}"; do
     native) build build/native ;;
     sanitize) build build/sanitize -DKX_SANITIZE=ON -DKX_BENCHMARKS=OFF ;;
     fuzz) build build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-              -DKX_FUZZ=ON -DKX_SANITIZE=ON -DKX_BENCHMARKS=OFF ;;
+              -DKX_FUZZ=ON -DKX_SANITIZE=ON -DKX_BENCHMARKS=OFF \
+              -DKX_FUZZ_SECONDS="${KX_FUZZ_SECONDS:-60}" ;;
     *) echo "unknown build: $flavour" >&2; exit 2 ;;
     esac
 done

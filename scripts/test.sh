@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: formatting, the native unit tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build's tests under Wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer (built by g++ and by clang), a bounded
+# libFuzzer run, and the Windows build's tests under Wine. KX_FUZZ_SECONDS sets the fuzzing
+# time (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/check-format.sh
-scripts/build.sh sanitize windows
+scripts/build.sh sanitize fuzz windows
 
 echo "== native unit tests (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+
+echo "== clang build: unit tests and fuzzing (ASan + UBSan)"
+ctest --test-dir build/fuzz -j "$jobs" --output-on-failure
 
 echo "== Windows build under Wine"
 ctest --test-dir build/windows -j "$jobs" --output-on-failure

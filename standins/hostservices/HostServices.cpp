@@ -5,32 +5,71 @@
 #include "HostServicesControl.h"
 #include "Logger.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <map>
-#include <mutex>
+#include <thread>
 
 namespace {
 
+// A slim reader/writer lock: configuration reads, one per query on every thread, share it
+// without waiting on each other.
+class ReadWriteLock {
+public:
+    class Exclusive {
+    public:
+        explicit Exclusive(ReadWriteLock& lock) : lock_(lock.lock_) {
+            AcquireSRWLockExclusive(&lock_);
+        }
+        ~Exclusive() { ReleaseSRWLockExclusive(&lock_); }
+        Exclusive(const Exclusive&) = delete;
+        Exclusive& operator=(const Exclusive&) = delete;
+
+    private:
+        SRWLOCK& lock_;
+    };
+    class Shared {
+    public:
+        explicit Shared(ReadWriteLock& lock) : lock_(lock.lock_) { AcquireSRWLockShared(&lock_); }
+        ~Shared() { ReleaseSRWLockShared(&lock_); }
+        Shared(const Shared&) = delete;
+        Shared& operator=(const Shared&) = delete;
+
+    private:
+        SRWLOCK& lock_;
+    };
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
 struct HostState {
-    std::mutex mutex;
+    ReadWriteLock lock;
     std::map<std::string, std::string> settings;
+    // Kept here rather than in thread_local storage: MinGW runs thread_local destructors of a
+    // DLL unreliably at thread exit.
+    std::map<std::thread::id, std::map<std::string, std::string>> threadSettings;
     std::vector<std::string> logLines;
     bool echo = true;
     bool loggerThrows = false;
 };
-
-// Per-thread settings need no lock: only their own thread touches them.
-thread_local std::map<std::string, std::string> threadSettings;
 
 HostState& hostState() {
     static HostState state;
     return state;
 }
 
-// Every access to the shared state goes through here, under its lock.
+// Every access to the shared state goes through one of these, under its lock.
 template <typename Action> auto withHostState(Action action) {
     HostState& state = hostState();
-    const std::lock_guard<std::mutex> lock(state.mutex);
+    const ReadWriteLock::Exclusive lock(state.lock);
+    return action(state);
+}
+
+template <typename Action> auto readHostState(Action action) {
+    const HostState& state = hostState();
+    const ReadWriteLock::Shared lock(hostState().lock);
     return action(state);
 }
 
@@ -61,12 +100,15 @@ ConfigurationManager& ConfigurationManager::getDefaultInstance(const Scope&) {
 }
 
 int ConfigurationManager::getValue(const std::string& key, std::string& value) {
-    const auto threadSetting = threadSettings.find(key);
-    if (threadSetting != threadSettings.end()) {
-        value = threadSetting->second;
-        return 0;
-    }
-    return withHostState([&](HostState& state) {
+    return readHostState([&](const HostState& state) {
+        const auto own = state.threadSettings.find(std::this_thread::get_id());
+        if (own != state.threadSettings.end()) {
+            const auto setting = own->second.find(key);
+            if (setting != own->second.end()) {
+                value = setting->second;
+                return 0;
+            }
+        }
         const auto setting = state.settings.find(key);
         if (setting == state.settings.end()) {
             return 1;
@@ -87,10 +129,13 @@ void clearSetting(const std::string& key) {
 }
 
 void setThreadSetting(const std::string& key, const std::string& value) {
-    threadSettings[key] = value;
+    withHostState(
+        [&](HostState& state) { state.threadSettings[std::this_thread::get_id()][key] = value; });
 }
 
-void clearThreadSettings() { threadSettings.clear(); }
+void clearThreadSettings() {
+    withHostState([](HostState& state) { state.threadSettings.erase(std::this_thread::get_id()); });
+}
 
 std::vector<std::string> takeLogLines() {
     return withHostState([](HostState& state) {

@@ -125,6 +125,7 @@ TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
             EXPECT_FALSE(provider().getValue(key, values)) << key;
             EXPECT_EQ(values, std::vector<std::string>{"kept"});
             EXPECT_EQ(GetErrorMode(), hostErrorMode);
+            EXPECT_EQ(GetThreadErrorMode(), 0u);
             EXPECT_FALSE(discoveryLibraryLoaded());
             const std::vector<std::string> lines = hostservices::takeLogLines();
             if (message.empty()) {

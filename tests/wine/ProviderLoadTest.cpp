@@ -50,6 +50,8 @@ TEST_F(ProviderLoad, ConcurrentQueriesGiveRightAnswersAndWholeLogLines) {
     const std::size_t queriesPerThread = 2000;
     const std::string failingFolder = fixtureFolder("no-entry");
 
+    const UINT hostErrorMode = SEM_NOOPENFILEERRORBOX;
+    const UINT originalErrorMode = SetErrorMode(hostErrorMode);
     std::atomic<std::size_t> wrongAnswers{0};
     std::atomic<std::size_t> failingQueries{0};
     std::vector<std::thread> workers;
@@ -77,6 +79,8 @@ TEST_F(ProviderLoad, ConcurrentQueriesGiveRightAnswersAndWholeLogLines) {
         worker.join();
     }
 
+    EXPECT_EQ(GetErrorMode(), hostErrorMode);
+    SetErrorMode(originalErrorMode);
     EXPECT_EQ(wrongAnswers.load(), 0u);
     const std::vector<std::string> lines = hostservices::takeLogLines();
     EXPECT_EQ(lines.size(), failingQueries.load());
@@ -122,7 +126,9 @@ std::size_t committedPrivateBytes() {
     return total;
 }
 
-ProcessResources processResources() { return {nextFreeHandle(), committedPrivateBytes()}; }
+ProcessResources processResources() {
+    return {nextFreeHandle(), committedPrivateBytes()};
+}
 
 // KX_ENDURANCE_QUERIES sets the length of the run (default 5000; the long run uses 100000).
 std::size_t enduranceQueries() {

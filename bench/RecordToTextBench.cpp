@@ -1,0 +1,143 @@
+// The record-to-text step per key kind, beside the bare call its text form cannot avoid,
+// measured in the same run; prints each pair's ratio at the end.
+
+#include "RecordValues.h"
+
+extern "C" {
+#include "SampleRecord.h"
+}
+
+#include <benchmark/benchmark.h>
+#include <boost/format.hpp>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const kx::KxSystemInfo& sampleRecord() {
+    static const kx::KxSystemInfo record = [] {
+        kx::KxSystemInfo filled = kx::makeBlankRecord();
+        fillSampleRecord(reinterpret_cast<unsigned char*>(&filled));
+        return filled;
+    }();
+    return record;
+}
+
+std::string streamVersion(const kx::VersionQuad& quad) {
+    std::ostringstream stream;
+    stream << quad.parts[0] << '.' << quad.parts[1] << '.' << quad.parts[2] << '.' << quad.parts[3];
+    return stream.str();
+}
+
+const char kIdentifierFormat[] = "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x";
+
+std::string formatIdentifierBare(const kx::KxIdentifier& id) {
+    boost::format format(kIdentifierFormat);
+    format % id.data1 % static_cast<unsigned>(id.data2) % static_cast<unsigned>(id.data3);
+    for (const std::uint8_t byte : id.data4) {
+        format % static_cast<unsigned>(byte);
+    }
+    return format.str();
+}
+
+struct KeyKind {
+    const char* name;
+    const char* key;
+    std::string (*bare)(const kx::KxSystemInfo&); // null: no text form to compare with
+};
+
+const KeyKind kKeyKinds[] = {
+    {"decimal", "KX_System.ChipsetVersion",
+     [](const kx::KxSystemInfo& record) {
+         std::ostringstream stream;
+         stream << record.chipsetVersion;
+         return stream.str();
+     }},
+    {"version", "KX_System.FWVersion",
+     [](const kx::KxSystemInfo& record) { return streamVersion(record.firmwareVersion); }},
+    {"identifier", "KX_System.OEMId",
+     [](const kx::KxSystemInfo& record) { return formatIdentifierBare(record.oemId); }},
+    {"manufacturer", "KX_System.SystemManufacturer",
+     [](const kx::KxSystemInfo& record) {
+         const char* bytes = record.systemManufacturer;
+         const void* nul = std::memchr(bytes, '\0', sizeof record.systemManufacturer);
+         const std::size_t length =
+             nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes)
+                            : sizeof record.systemManufacturer;
+         return std::string(bytes, length);
+     }},
+    {"component", "KX_System.Firmware.LOCL.FwVer",
+     [](const kx::KxSystemInfo& record) {
+         return streamVersion(record.components[2].firmwareVersion);
+     }},
+    {"unknown", "KX_System.NotAKey", nullptr},
+};
+
+// Collects each benchmark's time while printing as usual.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double nanoseconds(const std::string& name) const {
+        const auto found = nanoseconds_.find(name);
+        return found == nanoseconds_.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> nanoseconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (const KeyKind& kind : kKeyKinds) {
+        const std::string key = kind.key;
+        benchmark::RegisterBenchmark(
+            (std::string("provider/") + kind.name).c_str(), [key](benchmark::State& state) {
+                for (auto _ : state) {
+                    auto value = kx::lookupRecordValue(key, sampleRecord());
+                    benchmark::DoNotOptimize(value);
+                }
+            });
+        if (kind.bare != nullptr) {
+            const auto bare = kind.bare;
+            benchmark::RegisterBenchmark((std::string("bare/") + kind.name).c_str(),
+                                         [bare](benchmark::State& state) {
+                                             for (auto _ : state) {
+                                                 auto value = bare(sampleRecord());
+                                                 benchmark::DoNotOptimize(value);
+                                             }
+                                         });
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-13s %12s %12s\n", "key kind", "provider", "bare call");
+    for (const KeyKind& kind : kKeyKinds) {
+        const double provider = reporter.nanoseconds(std::string("provider/") + kind.name);
+        const double bare = reporter.nanoseconds(std::string("bare/") + kind.name);
+        if (bare > 0) {
+            std::printf("%-13s %9.1f ns %9.1f ns   ratio %.3f\n", kind.name, provider, bare,
+                        provider / bare);
+        } else {
+            std::printf("%-13s %9.1f ns %12s\n", kind.name, provider, "-");
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

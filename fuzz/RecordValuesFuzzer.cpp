@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::optional<std::string> value = kx::lookupRecordValue(key, record);
     const auto fixed = std::find_if(kx::kFixedKeys.begin(), kx::kFixedKeys.end(),
-                                    [&key](const kx::FixedKey& row) { return row.key == key; });
+                                    [&key](const kx::FixedKey& row) { return row.keyText == key; });
     if (fixed != kx::kFixedKeys.end()) {
         require(value.has_value());
         require(kxfuzz::hasShape(*value, fixed->form));

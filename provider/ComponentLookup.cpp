@@ -3,17 +3,6 @@
 namespace kx {
 namespace {
 
-constexpr bool allComponentFieldsFit() {
-    for (const ComponentField& row : kComponentFields) {
-        if (!fitsTextForm(row.field, row.form) ||
-            row.field.offset + row.field.width > sizeof(KxComponentEntry)) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(allComponentFieldsFit(), "every component field fits its entry and text form");
-
 // A text stands at a position when its first occurrence anywhere in the key begins there;
 // a later occurrence does not count.
 bool standsAt(std::string_view key, std::string_view text, std::size_t position) {

@@ -30,11 +30,7 @@ inline constexpr std::array<ComponentCode, 3> kComponentCodes{{
     {".LOCL.", 0x4C434F4Cu}, // "LOCL"
 }};
 
-struct ComponentField {
-    std::string_view keyText;
-    FieldSpan field;
-    TextForm form;
-};
+using ComponentField = KeyedField;
 
 inline constexpr std::array<ComponentField, 6> kComponentFields{{
     {".Flags", KX_FIELD(KxComponentEntry, flags), TextForm::Decimal},
@@ -44,6 +40,8 @@ inline constexpr std::array<ComponentField, 6> kComponentFields{{
     {".ExpectedInstId", KX_FIELD(KxComponentEntry, expectedInstId), TextForm::Decimal},
     {".ExpectedUpvVer", KX_FIELD(KxComponentEntry, expectedUpvVersion), TextForm::Decimal},
 }};
+static_assert(allFieldsFit(kComponentFields, sizeof(KxComponentEntry)),
+              "component fields fit the entry");
 
 // The text of the component field that key names; the empty text for a known entry with an
 // unknown field; nothing when key names no known code or the record has no such entry.

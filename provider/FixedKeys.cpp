@@ -1,24 +1,10 @@
 #include "FixedKeys.h"
 
 namespace kx {
-namespace {
-
-constexpr bool allFixedKeysFit() {
-    for (const FixedKey& row : kFixedKeys) {
-        if (!fitsTextForm(row.field, row.form) ||
-            row.field.offset + row.field.width > sizeof(KxSystemInfo)) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(allFixedKeysFit(), "every fixed key names a field that fits its text form");
-
-} // namespace
 
 const FixedKey* findFixedKey(std::string_view key) {
     for (const FixedKey& row : kFixedKeys) {
-        if (row.key == key) {
+        if (row.keyText == key) {
             return &row;
         }
     }

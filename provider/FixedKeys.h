@@ -11,11 +11,7 @@
 
 namespace kx {
 
-struct FixedKey {
-    std::string_view key;
-    FieldSpan field;
-    TextForm form;
-};
+using FixedKey = KeyedField;
 
 // In the order in which keys are compared; the first exact, case-sensitive match answers.
 inline constexpr std::array<FixedKey, 12> kFixedKeys{{
@@ -34,6 +30,7 @@ inline constexpr std::array<FixedKey, 12> kFixedKeys{{
     {"KX_System.GlobalChipId", KX_FIELD(KxSystemInfo, globalChipId), TextForm::Decimal},
     {"KX_System.PlatformAttributes", KX_FIELD(KxSystemInfo, platformAttributes), TextForm::Decimal},
 }};
+static_assert(allFieldsFit(kFixedKeys, sizeof(KxSystemInfo)), "fixed keys fit the record");
 
 // The row of the fixed key that key is, or null.
 const FixedKey* findFixedKey(std::string_view key);

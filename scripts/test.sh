@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: formatting, the native unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (built by g++ and by clang), a bounded
-# libFuzzer run, and the Windows build's tests under Wine. KX_FUZZ_SECONDS sets the fuzzing
-# time (default 60).
+# libFuzzer run, one brief run of each benchmark, and the Windows build's tests under Wine.
+# KX_FUZZ_SECONDS sets the fuzzing time (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/check-format.sh
-scripts/build.sh sanitize fuzz windows
+scripts/build.sh sanitize fuzz native windows
 
 echo "== native unit tests (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -16,6 +16,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== clang build: unit tests and fuzzing (ASan + UBSan)"
 ctest --test-dir build/fuzz -j "$jobs" --output-on-failure
+
+echo "== native release build: unit tests and a benchmark smoke run"
+ctest --test-dir build/native -j "$jobs" --output-on-failure
 
 echo "== Windows build under Wine"
 ctest --test-dir build/windows -j "$jobs" --output-on-failure

@@ -21,7 +21,7 @@ std::string programFolder();
 std::string standInFolder();
 std::string fixtureFolder(const std::string& name);
 
-// A scratch folder of this program's own, emptied of nothing: names are chosen per test.
+// A folder beside the program for the files tests write; each test names its own files.
 std::string scratchFolder();
 
 void writeFile(const std::string& path, const std::string& contents);

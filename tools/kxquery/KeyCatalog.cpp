@@ -11,7 +11,7 @@ static_assert(kComponentKeyPrefix.size() == kx::kComponentCodePosition,
 std::vector<std::string> allKeys() {
     std::vector<std::string> keys;
     for (const kx::FixedKey& fixed : kx::kFixedKeys) {
-        keys.emplace_back(fixed.key);
+        keys.emplace_back(fixed.keyText);
     }
     for (const kx::ComponentCode& code : kx::kComponentCodes) {
         for (const kx::ComponentField& field : kx::kComponentFields) {

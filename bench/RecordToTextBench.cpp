@@ -77,13 +77,14 @@ const KeyKind kKeyKinds[] = {
     {"unknown", "KX_System.NotAKey", nullptr},
 };
 
-// Collects each benchmark's time while printing as usual.
+// Collects each benchmark's time (the median, with --benchmark_repetitions) while printing
+// as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+                nanoseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);

@@ -16,6 +16,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== clang build: unit tests and fuzzing (ASan + UBSan)"
 ctest --test-dir build/fuzz -j "$jobs" --output-on-failure
+grep -h -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)|DONE' \
+    build/fuzz/Testing/Temporary/LastTest.log || true
 
 echo "== native release build: unit tests and a benchmark smoke run"
 ctest --test-dir build/native -j "$jobs" --output-on-failure

@@ -2,7 +2,9 @@
  * A stand-in for the discovery library. It checks that the record it is handed is fresh
  * (size field 448, every other byte zero), then fills it from the raw 448-byte file named by
  * KXFWSCAN_RECORD, or with a built-in sample when that is unset. KXFWSCAN_RESULT, a signed
- * decimal, overrides the result. Written in C so that loading it pulls in no C++ runtime.
+ * decimal, overrides the result. Each time it is loaded into a process it adds one to
+ * KXFWSCAN_LOADS there, when that is set, so that tests can tell whether it was loaded at all.
+ * Written in C so that loading it pulls in no C++ runtime.
  */
 
 #include "KxPlatform.h"
@@ -81,6 +83,24 @@ static int resultOverride(int result) {
         return KXFWSCAN_BAD_RESULT_SETTING;
     }
     return (int)code;
+}
+
+static void countLoad(void) {
+    char setting[KXFWSCAN_MAX_SETTING];
+    char count[16];
+    if (readSetting("KXFWSCAN_LOADS", setting)) {
+        sprintf(count, "%lu", strtoul(setting, NULL, 10) + 1);
+        SetEnvironmentVariableA("KXFWSCAN_LOADS", count);
+    }
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    (void)instance;
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH) {
+        countLoad();
+    }
+    return TRUE;
 }
 
 int KX_CDECL GetUpdKxInfo(unsigned char* record) {

@@ -139,12 +139,21 @@ TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
 }
 
 TEST_F(ProviderFailures, SettingMissingLoadsNothing) {
+    // The stand-in counts its loads in this variable.
+    const auto loads = [] {
+        char count[16] = {};
+        GetEnvironmentVariableA("KXFWSCAN_LOADS", count, sizeof count);
+        return std::string(count);
+    };
+    setEnvironment("KXFWSCAN_LOADS", "0");
     hostservices::clearSetting(kx::kBinPathSetting);
-    // With the library loaded here, a load by the provider would show as a second reference
-    // that survives our own FreeLibrary.
     EXPECT_EQ(query("KX_System.FWVersion"), std::nullopt);
+    EXPECT_EQ(loads(), "0");
+
     hostservices::setSetting(kx::kBinPathSetting, standInFolder());
     EXPECT_EQ(query("KX_System.FWVersion"), "12.0.1045.3");
+    EXPECT_EQ(loads(), "1");
+    clearEnvironment("KXFWSCAN_LOADS");
 }
 
 TEST_F(ProviderFailures, TheErrorModeIsRestoredAfterASuccessfulLoadToo) {

@@ -13,20 +13,24 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& path,
         errorText = "Empty path.";
         return nullptr;
     }
+    // The owner exists before the library is loaded, so that no allocation failure can leave
+    // a loaded library without one.
+    std::unique_ptr<DynamicLibrary> library(new DynamicLibrary(nullptr));
+
     // The thread's own error mode, not the process's: queries run on several threads at once,
     // and saving and restoring the process-wide mode from each of them loses the host's mode.
     DWORD previousMode = 0;
     const bool modeSet = SetThreadErrorMode(kSuppressCriticalErrorDialogs, &previousMode) != FALSE;
-    const HMODULE module = LoadLibraryA(path.c_str());
-    const DWORD errorCode = module == nullptr ? GetLastError() : ERROR_SUCCESS;
+    library->module_ = LoadLibraryA(path.c_str());
+    const DWORD errorCode = library->module_ == nullptr ? GetLastError() : ERROR_SUCCESS;
     if (modeSet) {
         SetThreadErrorMode(previousMode, nullptr);
     }
-    if (module == nullptr) {
+    if (library->module_ == nullptr) {
         errorText = "LoadLibrary(" + path + ") Failed. errorCode: " + std::to_string(errorCode);
         return nullptr;
     }
-    return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(module));
+    return library;
 }
 
 DynamicLibrary::~DynamicLibrary() {

@@ -1,27 +1,22 @@
 #include "ProviderHarness.h"
 
+#include "ProgramFolder.h"
+
 #include <cstdio>
 #include <stdexcept>
 
 namespace kxtest {
 
-std::string programFolder() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
 std::string standInFolder() {
-    return programFolder() + "kxfwscan\\";
+    return kxtools::programFolder() + "kxfwscan\\";
 }
 
 std::string fixtureFolder(const std::string& name) {
-    return programFolder() + "fixtures\\" + name + "\\";
+    return kxtools::programFolder() + "fixtures\\" + name + "\\";
 }
 
 std::string scratchFolder() {
-    const std::string folder = programFolder() + "scratch\\";
+    const std::string folder = kxtools::programFolder() + "scratch\\";
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
 }
@@ -64,7 +59,7 @@ bool discoveryLibraryLoaded() {
 }
 
 Provider::Provider()
-    : module_(LoadLibraryA((programFolder() + kx::kProviderLibraryName).c_str())),
+    : module_(LoadLibraryA((kxtools::programFolder() + kx::kProviderLibraryName).c_str())),
       getValue_(nullptr) {
     if (module_ == nullptr) {
         throw std::runtime_error("KXProvider.dll did not load: error " +

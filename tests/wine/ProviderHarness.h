@@ -14,9 +14,6 @@
 
 namespace kxtest {
 
-// The folder of the running program, with a trailing backslash.
-std::string programFolder();
-
 // Folders holding a KXFwScan.dll: the stand-in, and the broken ones for failure tests.
 std::string standInFolder();
 std::string fixtureFolder(const std::string& name);

@@ -6,6 +6,7 @@
 #include "HostServicesControl.h"
 #include "KXProvider.h"
 #include "Median.h"
+#include "ProgramFolder.h"
 
 #include <CLI/CLI.hpp>
 
@@ -43,13 +44,6 @@ struct Settings {
     std::vector<int> threadCounts = {1, 2, 4, 8};
     std::string threadKind = "mixed";
 };
-
-std::string programFolder() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program(path, length);
-    return program.substr(0, program.find_last_of("\\/") + 1);
-}
 
 template <typename Function> Function symbol(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
@@ -232,7 +226,7 @@ int main(int argc, char** argv) {
 
     try {
         hostservices::setLogEcho(false);
-        const Bench bench(programFolder());
+        const Bench bench(kxtools::programFolder());
         measureKeyKinds(bench, settings);
         measureThreads(bench, settings);
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "HostServicesControl.h"
 #include "KXProvider.h"
 #include "KeyCatalog.h"
+#include "ProgramFolder.h"
 #include "RecordCapture.h"
 #include "ValueReport.h"
 
@@ -48,13 +49,6 @@ struct Options {
     std::string capture;
 };
 
-std::string programFolder() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program(path, length);
-    return program.substr(0, program.find_last_of("\\/") + 1);
-}
-
 // CLI11's ExistingFile accepts files that exist but cannot be opened.
 const CLI::Validator kReadableFile(
     [](const std::string& path) {
@@ -68,7 +62,7 @@ const CLI::Validator kReadableFile(
     "FILE");
 
 void defineOptions(CLI::App& app, Options& options) {
-    const std::string folder = programFolder();
+    const std::string folder = kxtools::programFolder();
     options.binPath = folder + "kxfwscan\\";
     options.provider = folder + kx::kProviderLibraryName;
 

@@ -117,7 +117,7 @@ TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
     const UINT originalErrorMode = SetErrorMode(hostErrorMode);
     for (const FailureRoad& road : kFailureRoads) {
         SCOPED_TRACE(road.name);
-        SetUp();
+        resetSurroundings();
         const std::string message = road.prepare(*this);
         for (const std::string key :
              {"KX_System.FWVersion", "KX_System.Firmware.LOCL.Flags", "", "no such key"}) {
@@ -166,7 +166,7 @@ TEST_F(ProviderFailures, TheErrorModeIsRestoredAfterASuccessfulLoadToo) {
 TEST_F(ProviderFailures, ALoggerExceptionReachesTheHostAfterTheLibraryIsReleased) {
     for (const FailureRoad& road : kFailureRoads) {
         SCOPED_TRACE(road.name);
-        SetUp();
+        resetSurroundings();
         if (road.prepare(*this).empty()) {
             continue;
         }

@@ -20,7 +20,11 @@ protected:
         return instance;
     }
 
-    void SetUp() override {
+    void SetUp() override { resetSurroundings(); }
+
+    // The configuration, log and discovery environment every test starts from; tests that
+    // walk several roads in turn call it between them.
+    void resetSurroundings() {
         hostservices::setLogEcho(false);
         hostservices::setLoggerThrows(false);
         hostservices::takeLogLines();

@@ -11,12 +11,4 @@ const FixedKey* findFixedKey(std::string_view key) {
     return nullptr;
 }
 
-std::optional<std::string> lookupFixedValue(std::string_view key, const KxSystemInfo& record) {
-    const FixedKey* row = findFixedKey(key);
-    if (row == nullptr) {
-        return std::nullopt;
-    }
-    return formatField(recordBytes(record), row->field, row->form);
-}
-
 } // namespace kx

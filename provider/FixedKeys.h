@@ -5,8 +5,6 @@
 #include "TextForms.h"
 
 #include <array>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace kx {
@@ -34,8 +32,5 @@ static_assert(allFieldsFit(kFixedKeys, sizeof(KxSystemInfo)), "fixed keys fit th
 
 // The row of the fixed key that key is, or null.
 const FixedKey* findFixedKey(std::string_view key);
-
-// The text of the field that key names, or nothing when key is not a fixed key.
-std::optional<std::string> lookupFixedValue(std::string_view key, const KxSystemInfo& record);
 
 } // namespace kx

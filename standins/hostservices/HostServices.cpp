@@ -13,39 +13,23 @@
 
 namespace {
 
-// A slim reader/writer lock: configuration reads, one per query on every thread, share it
-// without waiting on each other.
-class ReadWriteLock {
+// Holds a slim reader/writer lock for its lifetime, exclusively or shared. Configuration
+// reads, one per query on every thread, share it without waiting on each other.
+template <void(WINAPI* acquire)(PSRWLOCK), void(WINAPI* release)(PSRWLOCK)> class LockGuard {
 public:
-    class Exclusive {
-    public:
-        explicit Exclusive(ReadWriteLock& lock) : lock_(lock.lock_) {
-            AcquireSRWLockExclusive(&lock_);
-        }
-        ~Exclusive() { ReleaseSRWLockExclusive(&lock_); }
-        Exclusive(const Exclusive&) = delete;
-        Exclusive& operator=(const Exclusive&) = delete;
-
-    private:
-        SRWLOCK& lock_;
-    };
-    class Shared {
-    public:
-        explicit Shared(ReadWriteLock& lock) : lock_(lock.lock_) { AcquireSRWLockShared(&lock_); }
-        ~Shared() { ReleaseSRWLockShared(&lock_); }
-        Shared(const Shared&) = delete;
-        Shared& operator=(const Shared&) = delete;
-
-    private:
-        SRWLOCK& lock_;
-    };
+    explicit LockGuard(SRWLOCK& lock) : lock_(lock) { acquire(&lock_); }
+    ~LockGuard() { release(&lock_); }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
 
 private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
+    SRWLOCK& lock_;
 };
+using ExclusiveLock = LockGuard<AcquireSRWLockExclusive, ReleaseSRWLockExclusive>;
+using SharedLock = LockGuard<AcquireSRWLockShared, ReleaseSRWLockShared>;
 
 struct HostState {
-    ReadWriteLock lock;
+    SRWLOCK lock = SRWLOCK_INIT;
     std::map<std::string, std::string> settings;
     // Kept here rather than in thread_local storage: MinGW runs thread_local destructors of a
     // DLL unreliably at thread exit.
@@ -63,14 +47,14 @@ HostState& hostState() {
 // Every access to the shared state goes through one of these, under its lock.
 template <typename Action> auto withHostState(Action action) {
     HostState& state = hostState();
-    const ReadWriteLock::Exclusive lock(state.lock);
+    const ExclusiveLock lock(state.lock);
     return action(state);
 }
 
 template <typename Action> auto readHostState(Action action) {
-    const HostState& state = hostState();
-    const ReadWriteLock::Shared lock(hostState().lock);
-    return action(state);
+    HostState& state = hostState();
+    const SharedLock lock(state.lock);
+    return action(static_cast<const HostState&>(state));
 }
 
 } // namespace

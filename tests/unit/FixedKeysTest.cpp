@@ -59,14 +59,14 @@ TEST(FixedKeys, TheUnalignedDescriptorIsReadFromExactlyItsFourBytes) {
     // Neighbours all ones, the field itself distinct per byte.
     const RecordBuilder builder =
         RecordBuilder().fill(126, 4, 0xFF).put32(130, 0x0A0B0C0Du).fill(134, 4, 0xFF);
-    EXPECT_EQ(kx::lookupFixedValue("KX_System.CriticalHotfixDescriptor", builder.record()),
+    EXPECT_EQ(kx::lookupRecordValue("KX_System.CriticalHotfixDescriptor", builder.record()),
               std::to_string(0x0A0B0C0Du));
 }
 
 TEST(FixedKeys, ManufacturerOfThirtyTwoBytesStopsAtTheFieldEnd) {
     const RecordBuilder builder =
         RecordBuilder().putBytes(32, std::string(32, 'Z')).put32(64, 0x41414141u);
-    EXPECT_EQ(kx::lookupFixedValue("KX_System.SystemManufacturer", builder.record()),
+    EXPECT_EQ(kx::lookupRecordValue("KX_System.SystemManufacturer", builder.record()),
               std::string(32, 'Z'));
 }
 

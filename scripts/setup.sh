@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on Debian 12. Safe to run again: it installs only
-# what is missing.
+# what is missing. apt's own output goes to build/setup-apt.log; on failure its last lines
+# are shown.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
     cmake make g++ file python3 procps
@@ -20,11 +22,29 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-sudo=
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $sudo dpkg --add-architecture i386
+# sudo resets the environment, so the variable that keeps debconf from asking is passed
+# through env, which every sudo policy allows.
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup: not root and no sudo: install as root" >&2; exit 1; }
+    as_root=(sudo "${as_root[@]}")
 fi
-echo "setup: installing ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+mkdir -p build
+log=build/setup-apt.log
+: >"$log"
+run_logged() {
+    if ! "${as_root[@]}" "$@" >>"$log" 2>&1; then
+        echo "setup: '$*' failed; the last lines of $log:" >&2
+        tail -n 20 "$log" >&2
+        exit 1
+    fi
+}
+
+echo "setup: installing ${missing[*]} (apt's output: $log)"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    run_logged dpkg --add-architecture i386
+fi
+run_logged apt-get update -q
+run_logged apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "setup: done"

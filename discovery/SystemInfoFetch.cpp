@@ -1,3 +1,7 @@
+// This file's base name and the line numbers of its logging statements appear in every log
+// line the provider writes ("SystemInfoFetch.cpp[<line>] -> ..."): renaming the file or moving
+// a logging statement changes what hosts see in their logs.
+
 #include "SystemInfoFetch.h"
 
 #include "ConfigurationManager.h"

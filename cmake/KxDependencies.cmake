@@ -1,31 +1,49 @@
-# Header-only libraries from the system's packages. The cross compiler must never see
-# /usr/include itself (glibc's headers would shadow MinGW's), so each library is reached
-# through a folder that holds only a link to its own subfolder.
-set(KX_HEADER_LINKS ${CMAKE_BINARY_DIR}/header-links)
+# Third-party libraries under the names the project links: kx::boost, kx::cli11, kx::json and
+# GoogleTest's GTest::gtest_main. With vcpkg's toolchain (the Visual Studio preset) they come
+# from the packages' own CMake config files; everywhere else from Debian's packages.
+if(VCPKG_TOOLCHAIN)
+    function(kx_packaged_library name package target)
+        find_package(${package} CONFIG REQUIRED)
+        add_library(kx_${name} INTERFACE)
+        target_link_libraries(kx_${name} INTERFACE ${target})
+        add_library(kx::${name} ALIAS kx_${name})
+    endfunction()
 
-function(kx_header_only_library name subfolder probe package)
-    if(NOT EXISTS /usr/include/${subfolder}/${probe})
-        message(FATAL_ERROR "/usr/include/${subfolder}/${probe} not found: install ${package}")
+    kx_packaged_library(boost boost_format Boost::format)
+    kx_packaged_library(cli11 CLI11 CLI11::CLI11)
+    kx_packaged_library(json nlohmann_json nlohmann_json::nlohmann_json)
+    find_package(GTest CONFIG REQUIRED)
+else()
+    # The cross compiler must never see /usr/include itself (glibc's headers would shadow
+    # MinGW's), so each header-only library is reached through a folder that holds only a link
+    # to its own subfolder.
+    set(KX_HEADER_LINKS ${CMAKE_BINARY_DIR}/header-links)
+
+    function(kx_header_only_library name subfolder probe package)
+        if(NOT EXISTS /usr/include/${subfolder}/${probe})
+            message(FATAL_ERROR "/usr/include/${subfolder}/${probe} not found: install ${package}")
+        endif()
+        set(links ${KX_HEADER_LINKS}/${name})
+        file(MAKE_DIRECTORY ${links})
+        if(NOT EXISTS ${links}/${subfolder})
+            file(CREATE_LINK /usr/include/${subfolder} ${links}/${subfolder} SYMBOLIC)
+        endif()
+        add_library(kx_${name} INTERFACE)
+        target_include_directories(kx_${name} SYSTEM INTERFACE ${links})
+        add_library(kx::${name} ALIAS kx_${name})
+    endfunction()
+
+    kx_header_only_library(boost boost format.hpp libboost-dev)
+    kx_header_only_library(cli11 CLI CLI.hpp libcli11-dev)
+    kx_header_only_library(json nlohmann json.hpp nlohmann-json3-dev)
+
+    # GoogleTest from its sources, built by the same compiler and sanitizers as the tests.
+    set(KX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+    if(NOT EXISTS ${KX_GOOGLETEST_SOURCE}/CMakeLists.txt)
+        message(FATAL_ERROR "${KX_GOOGLETEST_SOURCE} not found: install googletest")
     endif()
-    set(links ${KX_HEADER_LINKS}/${name})
-    file(MAKE_DIRECTORY ${links})
-    if(NOT EXISTS ${links}/${subfolder})
-        file(CREATE_LINK /usr/include/${subfolder} ${links}/${subfolder} SYMBOLIC)
-    endif()
-    add_library(kx_${name} INTERFACE)
-    target_include_directories(kx_${name} SYSTEM INTERFACE ${links})
-    add_library(kx::${name} ALIAS kx_${name})
-endfunction()
-
-kx_header_only_library(boost boost format.hpp libboost-dev)
-kx_header_only_library(cli11 CLI CLI.hpp libcli11-dev)
-kx_header_only_library(json nlohmann json.hpp nlohmann-json3-dev)
-
-set(KX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
-if(NOT EXISTS ${KX_GOOGLETEST_SOURCE}/CMakeLists.txt)
-    message(FATAL_ERROR "${KX_GOOGLETEST_SOURCE} not found: install googletest")
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory(${KX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-add_subdirectory(${KX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)

@@ -1,5 +1,18 @@
-# Windows programs run under Wine with a prefix inside the build tree. CTest starts one wine
-# server for the whole run (fixture "wine") and stops it at the end.
+# A cross build runs its Windows programs under Wine with a prefix inside the build tree. CTest
+# starts one wine server for the whole run (fixture "wine") and stops it at the end. On Windows
+# itself the programs run as they are.
+
+# Marks tests that run Windows programs.
+function(kx_wine_tests)
+    if(CMAKE_CROSSCOMPILING)
+        set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine)
+    endif()
+endfunction()
+
+if(NOT CMAKE_CROSSCOMPILING)
+    return()
+endif()
+
 set(KX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(KX_WINE_SESSION ${CMAKE_BINARY_DIR}/wine-session.sh)
 set(KX_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run.sh)
@@ -14,8 +27,3 @@ add_test(NAME wine_session_start COMMAND ${KX_WINE_SESSION} start)
 add_test(NAME wine_session_stop COMMAND ${KX_WINE_SESSION} stop)
 set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
-
-# Marks tests that run Windows programs.
-function(kx_wine_tests)
-    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine)
-endfunction()

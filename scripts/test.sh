@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: formatting, the native unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (built by g++ and by clang), a bounded
-# libFuzzer run, one brief run of each benchmark, and the Windows build's tests under Wine.
+# libFuzzer run, one brief run of each benchmark, and the Windows builds' tests under Wine.
+# Each tree is configured, built and tested through its preset in CMakePresets.json.
 # KX_FUZZ_SECONDS sets the fuzzing time (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+trees=(sanitize fuzz native windows)
+# The MSVC-ABI tree, where its toolchain is there.
+msvc=false
+if [ -f cmake/msvc-i686.cmake ]; then
+    msvc=true
+    trees+=(msvc)
+fi
+
 scripts/check-format.sh
-scripts/build.sh sanitize fuzz native windows
+scripts/build.sh "${trees[@]}"
 
 echo "== native unit tests (ASan + UBSan)"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+ctest --preset sanitize -j "$jobs"
 
 echo "== clang build: unit tests and fuzzing (ASan + UBSan)"
-ctest --test-dir build/fuzz -j "$jobs" --output-on-failure
+ctest --preset fuzz -j "$jobs"
 grep -h -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)|DONE' \
     build/fuzz/Testing/Temporary/LastTest.log || true
 
 echo "== native release build: unit tests and a benchmark smoke run"
-ctest --test-dir build/native -j "$jobs" --output-on-failure
+ctest --preset native -j "$jobs"
 
 echo "== Windows build under Wine"
-ctest --test-dir build/windows -j "$jobs" --output-on-failure
+ctest --preset windows -j "$jobs"
+
+if $msvc; then
+    echo "== MSVC-ABI build under Wine"
+    ctest --preset msvc -j "$jobs"
+fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the real kxquery.exe under Wine on crafted records and checks what it prints."""
+"""Runs the real kxquery.exe (under Wine when cross-built) on crafted records and checks what it
+prints."""
 
 import json
 import os
@@ -10,14 +11,17 @@ import sys
 import tempfile
 import unittest
 
-WINE_RUN = os.environ["KX_WINE_RUN"]
+# Empty on Windows itself, where kxquery.exe runs without Wine and sees paths as they are.
+WINE_RUN = os.environ.get("KX_WINE_RUN", "")
+RUNNER = [WINE_RUN] if WINE_RUN else []
 BIN = os.environ["KX_BIN_DIR"]
 KXQUERY = os.path.join(BIN, "kxquery.exe")
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
 
 
 def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
+    absolute = os.path.abspath(path)
+    return "Z:" + absolute.replace("/", "\\") if WINE_RUN else absolute
 
 
 def folder_arg(path):
@@ -40,7 +44,7 @@ def record(manufacturer=b"Contoso", fw_version=(1, 2, 3, 4), capabilities=7, ent
 def run(*args, env=None):
     environment = dict(os.environ)
     environment.update(env or {})
-    return subprocess.run([WINE_RUN, KXQUERY, *args], capture_output=True, env=environment,
+    return subprocess.run([*RUNNER, KXQUERY, *args], capture_output=True, env=environment,
                           timeout=120)
 
 

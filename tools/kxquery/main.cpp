@@ -82,7 +82,7 @@ void defineOptions(CLI::App& app, Options& options) {
                         ->excludes("--capture");
     app.add_option("--compare", options.compare,
                    "Print the fields and entries in which two captured records differ")
-        ->type_name("FILE1 FILE2")
+        ->type_name("FILE")
         ->expected(2)
         ->excludes(keys)
         ->excludes(all)

@@ -40,7 +40,7 @@ std::string writeAtomically(const std::string& target, const void* bytes, std::s
 
 } // namespace
 
-std::string captureRecord(const std::string& binPath, const std::string& file) {
+std::string fetchRecord(const std::string& binPath, kx::KxSystemInfo& record) {
     std::string loadError;
     const auto library = kx::DynamicLibrary::load(binPath + kx::kDiscoveryLibraryName, loadError);
     if (!library) {
@@ -50,13 +50,19 @@ std::string captureRecord(const std::string& binPath, const std::string& file) {
     if (getUpdKxInfo == nullptr) {
         return std::string(kx::kDiscoveryLibraryName) + " exports no " + kx::kDiscoveryEntryName;
     }
-    kx::KxSystemInfo record = kx::makeBlankRecord();
+    record = kx::makeBlankRecord();
     const int result = getUpdKxInfo(&record);
     if (result != 0) {
         return std::string(kx::kDiscoveryEntryName) + " failed with error code " +
                std::to_string(static_cast<std::uint32_t>(result));
     }
-    return writeAtomically(file, &record, sizeof record);
+    return std::string();
+}
+
+std::string captureRecord(const std::string& binPath, const std::string& file) {
+    kx::KxSystemInfo record{};
+    const std::string error = fetchRecord(binPath, record);
+    return error.empty() ? writeAtomically(file, &record, sizeof record) : error;
 }
 
 } // namespace kxquery

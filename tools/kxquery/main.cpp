@@ -2,11 +2,14 @@
 
 #include "DiscoveryNames.h"
 #include "DynamicLibrary.h"
+#include "ExitStatus.h"
+#include "HelpText.h"
 #include "HostServicesControl.h"
 #include "KXProvider.h"
 #include "KeyCatalog.h"
 #include "ProgramFolder.h"
 #include "RecordCapture.h"
+#include "RecordCommands.h"
 #include "ValueReport.h"
 
 #include <CLI/CLI.hpp>
@@ -20,24 +23,9 @@
 
 namespace {
 
-constexpr int kAllAnswered = 0;
-constexpr int kSomeUnanswered = 1;
-constexpr int kUsageOrLoadError = 2;
-
-const char kFooter[] = R"(Keys:
-  Fixed keys such as KX_System.FWVersion, and component keys: 18 characters the provider
-  ignores, a code (.MDMV .WCOD .LOCL) and a field (.Flags .FwVer .CurrentInstId
-  .CurrentUpvVer .ExpectedInstId .ExpectedUpvVer), e.g. KX_System.Firmware.LOCL.FwVer.
-  --all asks every fixed key, then every component field with the prefix KX_System.Firmware.
-
-Output:
-  One KEY=VALUE line per answered key, the value's bytes as the provider gave them.
-  Keys without a value are named on standard error, as are the provider's log lines.
-  --json prints one object instead, key to value or null; bytes that are not valid UTF-8
-  are replaced by U+FFFD.
-
-Exit status: 0 every key answered, 1 some key not answered, 2 usage error, provider not
-loadable, or capture failed.)";
+using kxquery::kAllAnswered;
+using kxquery::kSomeUnanswered;
+using kxquery::kUsageOrLoadError;
 
 struct Options {
     std::vector<std::string> keys;
@@ -47,6 +35,9 @@ struct Options {
     std::string provider;
     std::string record;
     std::string capture;
+    bool explain = false;
+    std::vector<std::string> compare;
+    bool noColor = false;
 };
 
 // CLI11's ExistingFile accepts files that exist but cannot be opened.
@@ -83,8 +74,25 @@ void defineOptions(CLI::App& app, Options& options) {
         ->excludes(keys)
         ->excludes(all)
         ->excludes(json);
+    auto* explain = app.add_flag("--explain", options.explain,
+                                 "Print the record the discovery library in the bin path hands "
+                                 "out (or the --record file) field by field")
+                        ->excludes(keys)
+                        ->excludes(all)
+                        ->excludes("--capture");
+    app.add_option("--compare", options.compare,
+                   "Print the fields and entries in which two captured records differ")
+        ->type_name("FILE")
+        ->expected(2)
+        ->excludes(keys)
+        ->excludes(all)
+        ->excludes("--capture")
+        ->excludes("--record")
+        ->excludes(explain);
+    app.add_flag("--no-color", options.noColor,
+                 "No colour in --explain and --compare text, even on a console");
     app.set_version_flag("--version", "kxquery 1.0.0");
-    app.footer(kFooter);
+    app.footer(kxquery::helpFooter());
 }
 
 int runQueries(const Options& options) {
@@ -139,6 +147,20 @@ int runCapture(const Options& options) {
     return kAllAnswered;
 }
 
+int run(const Options& options) {
+    const kxquery::RecordOutput output{options.json, !options.noColor};
+    if (!options.capture.empty()) {
+        return runCapture(options);
+    }
+    if (options.explain) {
+        return kxquery::runExplain(options.binPath, options.record, output);
+    }
+    if (!options.compare.empty()) {
+        return kxquery::runCompare({options.compare[0], options.compare[1]}, output);
+    }
+    return runQueries(options);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -156,7 +178,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        return options.capture.empty() ? runQueries(options) : runCapture(options);
+        return run(options);
     } catch (const std::exception& error) {
         std::cerr << "kxquery: the query failed: " << error.what() << '\n';
         return kUsageOrLoadError;

@@ -1,0 +1,40 @@
+#include "HelpText.h"
+
+#include "ComponentLookup.h"
+#include "FixedKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(HelpText, ListsEveryKeyOfTheTables) {
+    const std::string help = kxquery::helpFooter();
+    std::vector<std::string> texts;
+    for (const kx::FixedKey& key : kx::kFixedKeys) {
+        texts.emplace_back(key.keyText);
+    }
+    texts.emplace_back("a code (.MDMV .WCOD .LOCL)");
+    for (const kx::ComponentField& field : kx::kComponentFields) {
+        texts.emplace_back(field.keyText);
+    }
+    texts.emplace_back("Entries stored as WCO$ answer the .WCOD. keys");
+    texts.emplace_back("KX_System.Firmware.LOCL.FwVer");
+    for (const std::string& text : texts) {
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+}
+
+TEST(HelpText, FitsATerminalAndLeavesTheLastNewlineToCli11) {
+    const std::string help = kxquery::helpFooter();
+    ASSERT_FALSE(help.empty());
+    EXPECT_NE(help.back(), '\n');
+    std::istringstream stream(help);
+    for (std::string line; std::getline(stream, line);) {
+        EXPECT_LE(line.size(), 92u) << line;
+        EXPECT_TRUE(line.empty() || line.back() != ' ') << line;
+    }
+}
+
+} // namespace

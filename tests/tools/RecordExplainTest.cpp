@@ -1,0 +1,260 @@
+#include "RecordExplain.h"
+
+#include "KeyCatalog.h"
+#include "RecordBuilder.h"
+#include "RecordValues.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using kxquery::EntryStatus;
+using kxtest::RecordBuilder;
+
+std::vector<const kxquery::FieldView*> allFields(const kxquery::RecordView& view) {
+    std::vector<const kxquery::FieldView*> fields;
+    for (const kxquery::FieldView& field : view.fields) {
+        fields.push_back(&field);
+    }
+    for (const kxquery::EntryView& entry : view.entries) {
+        for (const kxquery::FieldView& field : entry.fields) {
+            fields.push_back(&field);
+        }
+    }
+    return fields;
+}
+
+// Every byte different from its neighbours, so that a field cut at the wrong place shows.
+RecordBuilder patterned() {
+    RecordBuilder builder;
+    for (std::size_t offset = 0; offset < sizeof(kx::KxSystemInfo); ++offset) {
+        builder.fill(offset, 1, static_cast<unsigned char>(offset * 7 + 3));
+    }
+    return builder;
+}
+
+TEST(RecordExplain, FieldsCoverEveryByteOnceInOffsetOrder) {
+    const RecordBuilder builder = patterned();
+    const kxquery::RecordView view = kxquery::explainRecord(builder.record());
+    std::vector<unsigned char> joined;
+    for (const kxquery::FieldView* field : allFields(view)) {
+        SCOPED_TRACE(std::string(field->name));
+        EXPECT_EQ(field->offset, joined.size());
+        EXPECT_EQ(field->bytes.size(), field->width);
+        joined.insert(joined.end(), field->bytes.begin(), field->bytes.end());
+    }
+    EXPECT_EQ(joined, std::vector<unsigned char>(builder.bytes(),
+                                                 builder.bytes() + sizeof(kx::KxSystemInfo)));
+    ASSERT_EQ(view.entries.size(), kx::kComponentCount);
+    EXPECT_EQ(view.entries[1].offset, 304u);
+    EXPECT_EQ(view.entries[1].fields[0].name, "code");
+}
+
+// The values shown are the provider's own, for exactly the keys that the provider answers.
+TEST(RecordExplain, ShowsEachAnsweredKeyOnceWithTheProvidersValue) {
+    const RecordBuilder records[] = {
+        RecordBuilder()
+            .putVersion(8, 12, 0, 1045, 3)
+            .putBytes(32, "Contoso Systems")
+            .put32(68, 0xF03F)
+            .put16(124, 8192)
+            .put32(130, 0x00010004)
+            .putEntry(0, "MDMV", 1, 4, 0x1A2B, 7, 0x1A2B, 8)
+            .putEntry(1, "WCO$", 3, 2, 34, 12, 34, 12)
+            .putEntry(2, "LOCL", 0, 1, 773, 3, 774, 4),
+        RecordBuilder()
+            .putEntry(0, "LOCL", 5, 1, 2, 3, 4, 5)
+            .putEntry(1, "LOCL", 6, 7, 8, 9, 10, 11)
+            .putEntry(2, "WCOD", 7, 1, 1, 1, 1, 1),
+        patterned(),
+    };
+    for (const RecordBuilder& builder : records) {
+        const kxquery::RecordView view = kxquery::explainRecord(builder.record());
+        std::map<std::string, std::string> shown;
+        for (const kxquery::FieldView* field : allFields(view)) {
+            if (field->answer) {
+                EXPECT_TRUE(field->read) << field->answer->key;
+                EXPECT_TRUE(shown.emplace(field->answer->key, field->answer->value).second)
+                    << field->answer->key << " shown twice";
+            }
+        }
+        for (const std::string& key : kxquery::allKeys()) {
+            SCOPED_TRACE(key);
+            const auto value = kx::lookupRecordValue(key, builder.record());
+            const auto found = shown.find(key);
+            ASSERT_EQ(found != shown.end(), value.has_value());
+            if (value) {
+                EXPECT_EQ(found->second, *value);
+            }
+        }
+    }
+}
+
+TEST(RecordExplain, FieldsNoKeySelectsAreNotRead) {
+    const kxquery::RecordView view = kxquery::explainRecord(patterned().record());
+    std::vector<std::string> unread;
+    for (const kxquery::FieldView& field : view.fields) {
+        if (!field.read) {
+            EXPECT_FALSE(field.answer.has_value());
+            unread.emplace_back(field.name);
+        }
+    }
+    EXPECT_EQ(unread, (std::vector<std::string>{"size", "reserved4", "reserved16", "reserved76",
+                                                "reserved100", "reserved126", "reserved134"}));
+}
+
+TEST(RecordExplain, EntryStatusFollowsTheFirstMatchingCode) {
+    const struct {
+        const char* name;
+        RecordBuilder builder;
+        std::vector<EntryStatus> statuses;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"three codes and an empty entry",
+         RecordBuilder()
+             .putEntry(0, "MDMV", 1, 1, 1, 1, 1, 1)
+             .putEntry(1, "WCO$", 1, 1, 1, 1, 1, 1)
+             .putEntry(2, "LOCL", 1, 1, 1, 1, 1, 1),
+         {EntryStatus::Selected, EntryStatus::Selected, EntryStatus::Selected, EntryStatus::Empty},
+         {"selected by the .MDMV. keys", "selected by the .WCOD. keys",
+          "selected by the .LOCL. keys", "empty"}},
+        {"a code seen twice answers from the first",
+         RecordBuilder()
+             .putEntry(1, "LOCL", 1, 1, 1, 1, 1, 1)
+             .putEntry(2, "MDMV", 1, 1, 1, 1, 1, 1)
+             .putEntry(3, "LOCL", 2, 2, 2, 2, 2, 2),
+         {EntryStatus::Empty, EntryStatus::Selected, EntryStatus::Selected, EntryStatus::Shadowed},
+         {"empty", "selected by the .LOCL. keys", "selected by the .MDMV. keys",
+          "not selected: entry 1 has the same code"}},
+        {"the key's spelling, an unknown code, a zero code with data",
+         RecordBuilder()
+             .putEntry(0, "WCOD", 1, 1, 1, 1, 1, 1)
+             .putEntry(1, "ABCD", 1, 1, 1, 1, 1, 1)
+             .put32(RecordBuilder::entryOffset(2) + 4, 9)
+             .putEntry(3, "wcod", 1, 1, 1, 1, 1, 1),
+         {EntryStatus::Misspelled, EntryStatus::Unknown, EntryStatus::Unknown,
+          EntryStatus::Unknown},
+         {"not selected: keys ask for WCO$", "unknown code", "unknown code", "unknown code"}},
+        {"a byte of data far in the entry makes it not empty",
+         RecordBuilder().fill(RecordBuilder::entryOffset(0) + 47, 1, 1),
+         {EntryStatus::Unknown, EntryStatus::Empty, EntryStatus::Empty, EntryStatus::Empty},
+         {"unknown code", "empty", "empty", "empty"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kxquery::RecordView view = kxquery::explainRecord(c.builder.record());
+        for (std::size_t index = 0; index < view.entries.size(); ++index) {
+            const kxquery::EntryView& entry = view.entries[index];
+            SCOPED_TRACE(index);
+            EXPECT_EQ(entry.status, c.statuses[index]);
+            EXPECT_EQ(entry.note, c.notes[index]);
+            // Only a selected entry gives values, and only from its six keyed fields.
+            std::size_t answered = 0;
+            for (const kxquery::FieldView& field : entry.fields) {
+                answered += field.answer ? 1u : 0u;
+                EXPECT_EQ(field.read, field.answer.has_value() || field.name == "code")
+                    << field.name;
+            }
+            EXPECT_EQ(answered, entry.status == EntryStatus::Selected ? 6u : 0u);
+        }
+    }
+}
+
+TEST(RecordExplain, StatusNamesAreDistinctWords) {
+    EXPECT_EQ(kxquery::statusName(EntryStatus::Selected), "selected");
+    EXPECT_EQ(kxquery::statusName(EntryStatus::Shadowed), "shadowed");
+    EXPECT_EQ(kxquery::statusName(EntryStatus::Misspelled), "misspelled");
+    EXPECT_EQ(kxquery::statusName(EntryStatus::Empty), "empty");
+    EXPECT_EQ(kxquery::statusName(EntryStatus::Unknown), "unknown");
+}
+
+TEST(RecordExplain, ManufacturerFillingTheWholeFieldIsNoted) {
+    const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    const struct {
+        std::string text;
+        std::string value;
+        bool noted;
+    } cases[] = {{full, full, true}, {"Contoso", "Contoso", false}, {"", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const RecordBuilder builder = RecordBuilder().putBytes(32, c.text).fill(64, 4, 'Z');
+        const kxquery::RecordView view = kxquery::explainRecord(builder.record());
+        const kxquery::FieldView& field = view.fields[6];
+        ASSERT_EQ(field.name, "systemManufacturer");
+        ASSERT_TRUE(field.answer.has_value());
+        EXPECT_EQ(field.answer->value, c.value);
+        EXPECT_EQ(!field.note.empty(), c.noted);
+    }
+}
+
+TEST(RecordExplain, RecordComparedWithItselfHasNoDifference) {
+    const RecordBuilder builder = patterned();
+    EXPECT_TRUE(kxquery::compareRecords(builder.record(), builder.record()).empty());
+}
+
+// Whatever byte changes, some field or entry says so.
+TEST(RecordExplain, EveryChangedByteIsReported) {
+    const RecordBuilder base = RecordBuilder().putEntry(0, "LOCL", 1, 1, 1, 1, 1, 1);
+    for (std::size_t offset = 0; offset < sizeof(kx::KxSystemInfo); ++offset) {
+        RecordBuilder changed = base;
+        changed.fill(offset, 1, static_cast<unsigned char>(base.bytes()[offset] ^ 0x40u));
+        const kxquery::RecordDifference difference =
+            kxquery::compareRecords(base.record(), changed.record());
+        std::size_t reported = 0;
+        for (std::size_t index : difference.fields) {
+            const kxquery::FieldView& field = difference.records[0].fields[index];
+            reported += offset >= field.offset && offset < field.offset + field.width ? 1u : 0u;
+        }
+        for (const kxquery::EntryDifference& entry : difference.entries) {
+            for (std::size_t index : entry.fields) {
+                const kxquery::FieldView& field =
+                    difference.records[0].entries[entry.entry].fields[index];
+                reported += offset >= field.offset && offset < field.offset + field.width ? 1u : 0u;
+            }
+        }
+        EXPECT_EQ(reported, 1u) << "offset " << offset;
+    }
+}
+
+TEST(RecordExplain, ComparisonNamesChangedFieldsAndEntriesOnly) {
+    const RecordBuilder first = RecordBuilder()
+                                    .put32(68, 7)
+                                    .putEntry(0, "MDMV", 1, 1, 1, 1, 1, 1)
+                                    .putEntry(1, "LOCL", 2, 2, 2, 2, 2, 2);
+    RecordBuilder second = first;
+    second.put32(68, 8).put32(RecordBuilder::entryOffset(1) + 4, 3);
+    const kxquery::RecordDifference difference =
+        kxquery::compareRecords(first.record(), second.record());
+    ASSERT_EQ(difference.fields.size(), 1u);
+    EXPECT_EQ(difference.records[0].fields[difference.fields[0]].name, "capabilities");
+    EXPECT_EQ(difference.records[1].fields[difference.fields[0]].answer->value, "8");
+    ASSERT_EQ(difference.entries.size(), 1u);
+    EXPECT_EQ(difference.entries[0].entry, 1u);
+    EXPECT_FALSE(difference.entries[0].statusDiffers);
+    ASSERT_EQ(difference.entries[0].fields.size(), 1u);
+    EXPECT_EQ(difference.records[0].entries[1].fields[difference.entries[0].fields[0]].name,
+              "flags");
+}
+
+// An entry whose own bytes stay the same still changes when an earlier entry takes its code.
+TEST(RecordExplain, ComparisonShowsAnEntryThatStopsAnswering) {
+    const RecordBuilder first =
+        RecordBuilder().putEntry(0, "MDMV", 1, 1, 1, 1, 1, 1).putEntry(1, "LOCL", 2, 2, 2, 2, 2, 2);
+    RecordBuilder second = first;
+    second.putBytes(RecordBuilder::entryOffset(0), "LOCL");
+    const kxquery::RecordDifference difference =
+        kxquery::compareRecords(first.record(), second.record());
+    ASSERT_EQ(difference.entries.size(), 2u);
+    EXPECT_TRUE(difference.entries[0].statusDiffers);
+    EXPECT_EQ(difference.entries[0].fields.size(), 7u); // the code, and six values now LOCL's
+    const kxquery::EntryDifference& shadowed = difference.entries[1];
+    EXPECT_EQ(shadowed.entry, 1u);
+    EXPECT_TRUE(shadowed.statusDiffers);
+    EXPECT_EQ(shadowed.fields.size(), 6u); // same bytes, no value any more
+    EXPECT_EQ(difference.records[1].entries[1].note, "not selected: entry 0 has the same code");
+}
+
+} // namespace

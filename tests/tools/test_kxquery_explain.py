@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""Runs the real kxquery.exe --explain and --compare under Wine on crafted records."""
+
+import json
+import os
+import struct
+import subprocess
+import tempfile
+import unittest
+
+WINE_RUN = os.environ["KX_WINE_RUN"]
+BIN = os.environ["KX_BIN_DIR"]
+KXQUERY = os.path.join(BIN, "kxquery.exe")
+
+# The record's own fields in offset order, then where the component table starts.
+RECORD_FIELDS = [(0, 4, "size"), (4, 4, "reserved4"), (8, 8, "firmwareVersion"),
+                 (16, 8, "reserved16"), (24, 4, "chipsetVersion"), (28, 4, "globalChipId"),
+                 (32, 32, "systemManufacturer"), (64, 4, "kxbxFwuConfig"),
+                 (68, 4, "capabilities"), (72, 4, "enabledCapabilities"),
+                 (76, 16, "reserved76"), (92, 8, "kxbxVersion"), (100, 4, "reserved100"),
+                 (104, 4, "platformAttributes"), (108, 16, "oemId"), (124, 2, "firmwareSize"),
+                 (126, 4, "reserved126"), (130, 4, "criticalHotfixDescriptor"),
+                 (134, 122, "reserved134")]
+ENTRY_FIELDS = [(0, 4, "code"), (4, 4, "flags"), (8, 8, "firmwareVersion"),
+                (16, 4, "currentInstId"), (20, 4, "currentUpvVersion"),
+                (24, 4, "expectedInstId"), (28, 4, "expectedUpvVersion"), (32, 16, "reserved32")]
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def record(manufacturer=b"Contoso", capabilities=7, entries=(), poke=()):
+    data = bytearray(448)
+    struct.pack_into("<I", data, 0, 448)
+    struct.pack_into("<4H", data, 8, 1, 2, 3, 4)
+    data[32:32 + len(manufacturer)] = manufacturer
+    struct.pack_into("<I", data, 68, capabilities)
+    for index, (code, flags) in enumerate(entries):
+        base = 256 + 48 * index
+        data[base:base + 4] = code
+        struct.pack_into("<IHHHHI", data, base + 4, flags, 5, 6, 7, 8, 100 + index)
+    for offset, value in poke:
+        data[offset] = value
+    return bytes(data)
+
+
+def run(*args, env=None):
+    environment = dict(os.environ)
+    environment.update(env or {})
+    return subprocess.run([WINE_RUN, KXQUERY, *args], capture_output=True, env=environment,
+                          timeout=120)
+
+
+def lead(offset, width, name):
+    return f"{offset:>6}  {width:>5}  {name:<24}  "
+
+
+class ExplainTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="kxquery-explain-")
+        self.folder = self.scratch.name
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def write_record(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as file:
+            file.write(data)
+        return path
+
+    def explain(self, data, *args):
+        path = self.write_record("explained.record", data)
+        result = run("--explain", "--record", windows_path(path), *args)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        return result.stdout
+
+    def test_sample_shows_every_field_with_the_values_of_all(self):
+        result = run("--explain")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.decode("latin-1").split("\n")
+        self.assertEqual(lines[-1], "", "ends with a newline")
+        starts = [line[:41] for line in lines]
+        fields = [lead(o, w, n) for o, w, n in RECORD_FIELDS]
+        for entry in range(3):
+            fields += [lead(256 + 48 * entry + o, w, n) for o, w, n in ENTRY_FIELDS]
+        self.assertEqual([start for start in starts if start in fields], fields, "offset order")
+        self.assertIn('entry 3 at 400, code "...." (00 00 00 00): empty', lines)
+        self.assertIn(lead(130, 4, "criticalHotfixDescriptor") + "04 00 01 00" + " " * 38 +
+                      "KX_System.CriticalHotfixDescriptor=65540", lines)
+
+        values = run("--all")
+        self.assertEqual(values.returncode, 0, values.stderr)
+        shown = [line[90:] for line in lines if line[90:].startswith("KX_System.")]
+        self.assertEqual(sorted(shown), sorted(values.stdout.decode("latin-1").splitlines()))
+
+    def test_annotations_of_a_crafted_record(self):
+        manufacturer = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"
+        data = record(manufacturer=manufacturer,
+                      entries=[(b"LOCL", 1), (b"LOCL", 2), (b"WCOD", 3), (b"ABCD", 4)],
+                      poke=[(140, 0xEE), (18, 0x01)])
+        lines = self.explain(data).decode("latin-1").split("\n")
+        expected = [
+            lead(16, 8, "reserved16") + "00 00 01 00 00 00 00 00" + " " * 26 + "not read",
+            lead(134, 122, "reserved134") + "00 00 00 00 00 00 ee 00 00 00 00 00 00 00 00 00"
+            "  not read",
+            lead(32, 32, "systemManufacturer") +
+            "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50  KX_System.SystemManufacturer=" +
+            manufacturer.decode(),
+            " " * 41 + "51 52 53 54 55 56 57 58 59 5a 30 31 32 33 34 35  "
+            "no NUL: the value is the whole field",
+            'entry 0 at 256, code "LOCL" (4c 4f 43 4c): selected by the .LOCL. keys',
+            lead(260, 4, "flags") + "01 00 00 00" + " " * 38 + "KX_System.Firmware.LOCL.Flags=1",
+            'entry 1 at 304, code "LOCL" (4c 4f 43 4c): not selected: entry 0 has the same code',
+            lead(308, 4, "flags") + "02 00 00 00" + " " * 38 + "not read",
+            'entry 2 at 352, code "WCOD" (57 43 4f 44): not selected: keys ask for WCO$',
+            'entry 3 at 400, code "ABCD" (41 42 43 44): unknown code',
+        ]
+        for line in expected:
+            self.assertIn(line, lines)
+        self.assertEqual(sum("KX_System.Firmware." in line for line in lines), 6,
+                         "only the first LOCL entry gives values")
+
+    def test_unprintable_code_bytes_show_as_dots_and_hex(self):
+        lines = self.explain(record(entries=[(b"L\x01\xffL", 1)])).decode("latin-1").split("\n")
+        self.assertIn('entry 0 at 256, code "L..L" (4c 01 ff 4c): unknown code', lines)
+
+    def test_json_has_each_field_with_its_bytes_and_the_providers_values(self):
+        data = record(manufacturer=b"Caf\xe9", entries=[(b"MDMV", 3), (b"WCO$", 4)],
+                      poke=[(200, 0x42)])
+        document = json.loads(self.explain(data, "--json").decode("utf-8"))
+        self.assertEqual(list(document), ["fields", "components"])
+        fields = document["fields"] + [f for c in document["components"] for f in c["fields"]]
+        self.assertEqual(b"".join(bytes.fromhex(f["hex"]) for f in fields), data)
+        self.assertEqual([f["offset"] for f in fields],
+                         [sum(g["width"] for g in fields[:i]) for i in range(len(fields))])
+        self.assertEqual([(f["offset"], f["width"], f["name"]) for f in document["fields"]],
+                         RECORD_FIELDS)
+        reserved = document["fields"][-1]
+        self.assertEqual((reserved["read"], "key" in reserved), (False, False))
+        self.assertEqual(reserved["hex"][(200 - 134) * 2:(200 - 134) * 2 + 2], "42")
+
+        path = self.write_record("values.record", data)
+        values = run("--all", "--json", "--record", windows_path(path))
+        expected = {k: v for k, v in json.loads(values.stdout.decode("utf-8")).items() if v is not None}
+        self.assertEqual({f["key"]: f["value"] for f in fields if "key" in f}, expected)
+        self.assertEqual([(c["index"], c["code"], c["codeHex"], c["status"])
+                          for c in document["components"]],
+                         [(0, "MDMV", "4d444d56", "selected"), (1, "WCO$", "57434f24", "selected"),
+                          (2, "....", "00000000", "empty"), (3, "....", "00000000", "empty")])
+
+    def test_record_from_the_discovery_library_is_the_record_replayed(self):
+        data = record(entries=[(b"LOCL", 9)], poke=[(300, 0x77)])
+        path = self.write_record("source.record", data)
+        from_library = run("--explain", env={"KXFWSCAN_RECORD": windows_path(path)})
+        self.assertEqual(from_library.returncode, 0, from_library.stderr)
+        self.assertEqual(from_library.stdout, self.explain(data))
+
+    def test_colour_never_reaches_a_pipe(self):
+        data = record(entries=[(b"LOCL", 1)])
+        first = self.write_record("first.record", data)
+        second = self.write_record("second.record", record(capabilities=8, entries=[(b"LOCL", 1)]))
+        for args in (["--explain", "--record", windows_path(first)],
+                     ["--compare", windows_path(first), windows_path(second)]):
+            with self.subTest(args=args):
+                plain = run(*args)
+                self.assertNotIn(b"\x1b", plain.stdout)
+                self.assertEqual(run(*args, "--no-color").stdout, plain.stdout)
+
+
+class CompareTest(unittest.TestCase):
+    setUp = ExplainTest.setUp
+    tearDown = ExplainTest.tearDown
+    write_record = ExplainTest.write_record
+
+    def pair(self):
+        first = self.write_record("first.record",
+                                  record(capabilities=7, entries=[(b"MDMV", 1), (b"LOCL", 2)]))
+        second = self.write_record("second.record",
+                                   record(capabilities=0x107, entries=[(b"MDMV", 1), (b"LOCL", 6)]))
+        return windows_path(first), windows_path(second)
+
+    def test_differing_field_and_entry_each_with_both_sides(self):
+        first, second = self.pair()
+        result = run("--compare", first, second)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        pad = " " * 38
+        self.assertEqual(result.stdout.decode("latin-1"),
+                         f"--- {first}\n+++ {second}\n" +
+                         lead(68, 4, "capabilities") + "- 07 00 00 00" + pad +
+                         "KX_System.Capabilities=7\n" +
+                         " " * 41 + "+ 07 01 00 00" + pad + "KX_System.Capabilities=263\n"
+                         'entry 1 at 304, code "LOCL" (4c 4f 43 4c): selected by the .LOCL. keys\n' +
+                         lead(308, 4, "flags") + "- 02 00 00 00" + pad +
+                         "KX_System.Firmware.LOCL.Flags=2\n" +
+                         " " * 41 + "+ 06 00 00 00" + pad + "KX_System.Firmware.LOCL.Flags=6\n")
+
+    def test_json_lists_each_difference_with_both_records(self):
+        first, second = self.pair()
+        result = run("--compare", first, second, "--json")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        document = json.loads(result.stdout.decode("utf-8"))
+        self.assertEqual(document["equal"], False)
+        self.assertEqual(document["files"], [first, second])
+        self.assertEqual(document["fields"], [
+            {"offset": 68, "width": 4, "name": "capabilities", "records": [
+                {"hex": "07000000", "key": "KX_System.Capabilities", "value": "7"},
+                {"hex": "07010000", "key": "KX_System.Capabilities", "value": "263"}]}])
+        [entry] = document["components"]
+        self.assertEqual((entry["index"], entry["offset"]), (1, 304))
+        self.assertEqual([r["status"] for r in entry["records"]], ["selected", "selected"])
+        self.assertEqual(entry["fields"], [
+            {"offset": 308, "width": 4, "name": "flags", "records": [
+                {"hex": "02000000", "key": "KX_System.Firmware.LOCL.Flags", "value": "2"},
+                {"hex": "06000000", "key": "KX_System.Firmware.LOCL.Flags", "value": "6"}]}])
+
+    def test_a_record_compared_with_itself_prints_nothing(self):
+        first, _ = self.pair()
+        result = run("--compare", first, first)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        as_json = run("--compare", first, first, "--json")
+        self.assertEqual(as_json.returncode, 0)
+        self.assertEqual(json.loads(as_json.stdout)["equal"], True)
+
+    def test_an_entry_that_stops_answering_is_shown_on_both_sides(self):
+        first = self.write_record("a.record", record(entries=[(b"MDMV", 1), (b"LOCL", 2)]))
+        second = self.write_record("b.record", record(entries=[(b"LOCL", 1), (b"LOCL", 2)]))
+        result = run("--compare", windows_path(first), windows_path(second))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stdout.decode("latin-1").split("\n")
+        at = lines.index("entry 1 at 304")
+        self.assertEqual(lines[at + 1:at + 3],
+                         ['  - code "LOCL" (4c 4f 43 4c): selected by the .LOCL. keys',
+                          '  + code "LOCL" (4c 4f 43 4c): not selected: entry 0 has the same code'])
+        self.assertEqual(lines[at + 3], lead(308, 4, "flags") + "- 02 00 00 00" + " " * 38 +
+                         "KX_System.Firmware.LOCL.Flags=2")
+        self.assertEqual(lines[at + 4], " " * 41 + "+ 02 00 00 00")
+
+
+class BadInputTest(unittest.TestCase):
+    setUp = ExplainTest.setUp
+    tearDown = ExplainTest.tearDown
+    write_record = ExplainTest.write_record
+
+    def test_no_record_exits_2_naming_the_file_and_why_with_nothing_on_stdout(self):
+        good = windows_path(self.write_record("good.record", record()))
+        short = windows_path(self.write_record("short.record", record()[:447]))
+        long = windows_path(self.write_record("long.record", record() + b"\0"))
+        missing = windows_path(os.path.join(self.folder, "absent.record"))
+        folder = windows_path(self.folder)
+        nowhere = windows_path(os.path.join(self.folder, "nowhere")) + "\\"
+        no_entry = windows_path(os.path.join(BIN, "fixtures", "no-entry")) + "\\"
+        cases = [
+            (["--compare", good, short], {}, short + ": 447 bytes, a record has 448"),
+            (["--compare", long, good], {}, long + ": 449 bytes, a record has 448"),
+            (["--compare", good, missing], {}, missing + ": no such file"),
+            (["--compare", folder, good], {}, folder + ": cannot be opened for reading"),
+            (["--explain", "--record", short], {}, short + ": 447 bytes, a record has 448"),
+            (["--explain", "--record", missing], {}, "cannot read file: " + missing),
+            (["--explain", "--json"], {"KXFWSCAN_RESULT": "5"},
+             "GetUpdKxInfo failed with error code 5"),
+            (["--explain", "--json"], {"KXFWSCAN_RECORD": short},
+             "GetUpdKxInfo failed with error code 24"),
+            (["--explain", "--bin-path", nowhere], {},
+             "LoadLibrary(" + nowhere + "KXFwScan.dll) Failed. errorCode: 126"),
+            (["--explain", "--bin-path", no_entry], {}, "KXFwScan.dll exports no GetUpdKxInfo"),
+        ]
+        for args, env, message in cases:
+            with self.subTest(args=args, env=env):
+                result = run(*args, env=env)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(message.encode("latin-1"), result.stderr)
+
+    def test_usage_errors(self):
+        good = windows_path(self.write_record("good.record", record()))
+        cases = [(["--compare", good], b"--compare"),
+                 (["--compare", good, good, "--explain"], b"--explain"),
+                 (["--explain", "KX_System.FWSize"], b"--explain"),
+                 (["--explain", "--all"], b"--explain"),
+                 (["--explain", "--capture", good], b"--capture"),
+                 (["--compare", good, good, "--record", good], b"--record")]
+        for args, named in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(named, result.stderr)
+
+    def test_help_documents_both_modes_and_their_json(self):
+        result = run("--help")
+        self.assertEqual(result.returncode, 0)
+        for text in (b"--explain", b"--compare", b"--no-color", b'"codeHex"', b'"records"',
+                     b"not read", b"Entries stored as WCO$ answer the .WCOD. keys"):
+            self.assertIn(text, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

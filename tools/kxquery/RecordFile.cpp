@@ -1,0 +1,49 @@
+#include "RecordFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace kxquery {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string openError(const std::string& path, int error) {
+    return path + (error == ENOENT ? ": no such file" : ": cannot be opened for reading");
+}
+
+// The whole length, for the message only: the record itself is read without seeking.
+std::string sizeError(const std::string& path, std::FILE* file) {
+    const bool measured = std::fseek(file, 0, SEEK_END) == 0;
+    const long length = measured ? std::ftell(file) : -1L;
+    const std::string size =
+        length >= 0 ? std::to_string(length) + " bytes" : std::string("not readable to the end");
+    return path + ": " + size + ", a record has " + std::to_string(sizeof(kx::KxSystemInfo));
+}
+
+} // namespace
+
+std::string readRecordFile(const std::string& path, kx::KxSystemInfo& record) {
+    errno = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return openError(path, errno);
+    }
+    // One byte more than a record, to tell a longer file from an exact one.
+    unsigned char contents[sizeof(kx::KxSystemInfo) + 1];
+    const std::size_t length = std::fread(contents, 1, sizeof contents, file.get());
+    if (std::ferror(file.get())) {
+        return path + ": cannot be read";
+    }
+    if (length != sizeof(kx::KxSystemInfo)) {
+        return sizeError(path, file.get());
+    }
+    std::memcpy(&record, contents, sizeof record);
+    return std::string();
+}
+
+} // namespace kxquery

@@ -3,6 +3,7 @@
 #include "DiscoveryNames.h"
 #include "DynamicLibrary.h"
 #include "HostServicesControl.h"
+#include "KXFwScanControl.h"
 #include "KXProvider.h"
 #include "KeyCatalog.h"
 #include "ProgramFolder.h"
@@ -97,7 +98,7 @@ int runQueries(const Options& options) {
 
     hostservices::setSetting(kx::kBinPathSetting, options.binPath);
     if (!options.record.empty()) {
-        SetEnvironmentVariableA("KXFWSCAN_RECORD", options.record.c_str());
+        SetEnvironmentVariableA(KXFWSCAN_RECORD_VARIABLE, options.record.c_str());
     }
 
     std::string loadError;

@@ -1,3 +1,4 @@
+#include "FullWidthRecord.h"
 #include "GroupingLocale.h"
 #include "ProviderFixture.h"
 
@@ -51,6 +52,15 @@ TEST_F(ProviderValues, CraftedFieldsReachTheHostInTheirTextForms) {
     for (const auto& c : cases) {
         serveRecord(c.record);
         EXPECT_EQ(query(c.key), std::optional<std::string>(c.text)) << c.key;
+    }
+    EXPECT_TRUE(hostservices::takeLogLines().empty());
+}
+
+TEST_F(ProviderValues, EveryFieldReachesTheHostReadAtItsOffsetAndFullWidth) {
+    const FullWidthRecord full = fullWidthRecord();
+    serveRecord(full.builder);
+    for (const ExpectedValue& expected : full.values) {
+        EXPECT_EQ(query(expected.key), std::optional<std::string>(expected.text)) << expected.key;
     }
     EXPECT_TRUE(hostservices::takeLogLines().empty());
 }

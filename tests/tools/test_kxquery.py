@@ -129,6 +129,9 @@ class KxQueryTest(unittest.TestCase):
              "KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol"),
             ([], {kxfwscan_control.RESULT: "-1"},
              "Failed getting values from GetUpdKxInfo. Error code : 4294967295"),
+            ([], {kxfwscan_control.RECORD: windows_path(os.path.join(self.folder, "gone.record"))},
+             "Failed getting values from GetUpdKxInfo. Error code : %d"
+             % kxfwscan_control.CODES["KXFWSCAN_RECORD_FILE_UNREADABLE"]),
         ]
         for args, env, message in cases:
             with self.subTest(message=message):
@@ -167,7 +170,9 @@ class KxQueryTest(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(self.folder)), ["existing.record"])
 
     def test_capture_whose_write_fails_keeps_the_existing_file_and_leaves_no_temporary(self):
-        # The limit lets the old file stand but stops the new record a third of the way in.
+        # The limit lets the old file stand but stops the new record a third of the way in. The
+        # wine server must be running before, so that it is not started under the limit.
+        self.assertEqual(run("--version").returncode, 0)
         previous = bytes(range(256)) * 2
         target = self.write_record("existing.record", previous)
         source = self.write_record("source.record", record(manufacturer=b"Never Written"))

@@ -170,7 +170,7 @@ TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
 
 // The provider suppresses critical-error dialogs for the calling thread while it loads, and
 // must give the thread back the mode it had, whatever that was.
-TEST_F(ProviderFailures, AQueryLeavesTheThreadsAndTheProcesssErrorModesAsTheyWere) {
+TEST_F(ProviderFailures, AQueryGivesTheCallingThreadItsErrorModeBackAndLeavesTheProcessMode) {
     const UINT processMode = SEM_NOGPFAULTERRORBOX;
     const ScopedErrorMode process(processMode);
     for (const DWORD threadMode :

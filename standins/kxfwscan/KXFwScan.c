@@ -15,17 +15,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "KXFwScanControl.h"
 #include "SampleRecord.h"
-
-enum {
-    KXFWSCAN_OK = 0,
-    KXFWSCAN_RECORD_FILE_UNREADABLE = 2,  /* ERROR_FILE_NOT_FOUND */
-    KXFWSCAN_RECORD_NOT_BLANK = 13,       /* ERROR_INVALID_DATA */
-    KXFWSCAN_RECORD_FILE_WRONG_SIZE = 24, /* ERROR_BAD_LENGTH */
-    KXFWSCAN_BAD_SIZE_FIELD = 87,         /* ERROR_INVALID_PARAMETER */
-    KXFWSCAN_BAD_RESULT_SETTING = 160,    /* ERROR_BAD_ARGUMENTS */
-    KXFWSCAN_NO_RECORD = 1784             /* ERROR_INVALID_USER_BUFFER */
-};
 
 /* Environment values longer than this are treated as unusable. */
 #define KXFWSCAN_MAX_SETTING 4096
@@ -75,7 +66,7 @@ static int resultOverride(int result) {
     char setting[KXFWSCAN_MAX_SETTING];
     char* end;
     long code;
-    if (!readSetting("KXFWSCAN_RESULT", setting)) {
+    if (!readSetting(KXFWSCAN_RESULT_VARIABLE, setting)) {
         return result;
     }
     code = strtol(setting, &end, 10);
@@ -88,9 +79,9 @@ static int resultOverride(int result) {
 static void countLoad(void) {
     char setting[KXFWSCAN_MAX_SETTING];
     char count[16];
-    if (readSetting("KXFWSCAN_LOADS", setting)) {
+    if (readSetting(KXFWSCAN_LOADS_VARIABLE, setting)) {
         sprintf(count, "%lu", strtoul(setting, NULL, 10) + 1);
-        SetEnvironmentVariableA("KXFWSCAN_LOADS", count);
+        SetEnvironmentVariableA(KXFWSCAN_LOADS_VARIABLE, count);
     }
 }
 
@@ -113,7 +104,7 @@ int KX_CDECL GetUpdKxInfo(unsigned char* record) {
     if (result != KXFWSCAN_OK) {
         return result;
     }
-    if (readSetting("KXFWSCAN_RECORD", path)) {
+    if (readSetting(KXFWSCAN_RECORD_VARIABLE, path)) {
         result = fillFromFile(path, record);
     } else {
         fillSampleRecord(record);

@@ -1,64 +1,212 @@
 #pragma once
 
-// Builds crafted records byte by byte at raw offsets, independently of the struct's member
-// layout, so that a wrong offset in the record definition shows up as a wrong value.
+// Builds crafted records with fields set by name. The names map to offsets and widths in a
+// table of this file's own, written from the record's documented layout and not from the
+// production struct, so that a wrong offset or width there shows up as a wrong value here.
+//
+// Every byte that no setter writes carries a background that is neither zero nor the same
+// as its neighbours, in the reserved ranges, beside each field and in the unused parts of the
+// component entries alike: a field read at the wrong offset or width then gives a wrong text
+// instead of hiding among zeros.
 
 #include "KxSystemInfo.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace kxtest {
 
+enum class Field {
+    Size,
+    FirmwareVersion,
+    ChipsetVersion,
+    GlobalChipId,
+    SystemManufacturer,
+    KxbxFwuConfig,
+    Capabilities,
+    EnabledCapabilities,
+    KxbxVersion,
+    PlatformAttributes,
+    OemId,
+    FirmwareSize,
+    CriticalHotfixDescriptor,
+};
+
+enum class EntryField {
+    Code,
+    Flags,
+    FirmwareVersion,
+    CurrentInstId,
+    CurrentUpvVersion,
+    ExpectedInstId,
+    ExpectedUpvVersion,
+};
+
+struct ByteSpan {
+    std::size_t offset;
+    std::size_t width;
+};
+
+namespace layout {
+
+constexpr std::size_t kRecordSize = 448;
+constexpr std::size_t kEntriesOffset = 256;
+constexpr std::size_t kEntrySize = 48;
+constexpr std::size_t kEntryCount = 4;
+
+// In the order of Field.
+inline constexpr std::array<ByteSpan, 13> kFields{{
+    {0, 4},    // Size
+    {8, 8},    // FirmwareVersion
+    {24, 4},   // ChipsetVersion
+    {28, 4},   // GlobalChipId
+    {32, 32},  // SystemManufacturer
+    {64, 4},   // KxbxFwuConfig
+    {68, 4},   // Capabilities
+    {72, 4},   // EnabledCapabilities
+    {92, 8},   // KxbxVersion
+    {104, 4},  // PlatformAttributes
+    {108, 16}, // OemId
+    {124, 2},  // FirmwareSize
+    {130, 4},  // CriticalHotfixDescriptor
+}};
+
+// In the order of EntryField; offsets within one entry.
+inline constexpr std::array<ByteSpan, 7> kEntryFields{{
+    {0, 4},  // Code
+    {4, 4},  // Flags
+    {8, 8},  // FirmwareVersion
+    {16, 4}, // CurrentInstId
+    {20, 4}, // CurrentUpvVersion
+    {24, 4}, // ExpectedInstId
+    {28, 4}, // ExpectedUpvVersion
+}};
+
+constexpr ByteSpan span(Field field) {
+    return kFields[static_cast<std::size_t>(field)];
+}
+
+constexpr ByteSpan span(std::size_t entry, EntryField field) {
+    const ByteSpan inEntry = kEntryFields[static_cast<std::size_t>(field)];
+    return {kEntriesOffset + kEntrySize * entry + inEntry.offset, inEntry.width};
+}
+
+// Never 0, never ASCII (so never a component code or a NUL that ends a text), never 0xFF
+// (which tests use for their own neighbours), and different for offsets up to 126 apart.
+constexpr unsigned char backgroundByte(std::size_t offset) {
+    return static_cast<unsigned char>(0x80 + offset % 0x7F);
+}
+
+} // namespace layout
+
+static_assert(sizeof(kx::KxSystemInfo) == layout::kRecordSize, "the record is 448 bytes");
+
 class RecordBuilder {
 public:
-    RecordBuilder() : record_(kx::makeBlankRecord()) {}
+    // The background everywhere, and the size field set as the provider sets it.
+    RecordBuilder() : record_() {
+        for (std::size_t offset = 0; offset < layout::kRecordSize; ++offset) {
+            raw()[offset] = layout::backgroundByte(offset);
+        }
+        set(Field::Size, static_cast<std::uint32_t>(layout::kRecordSize));
+    }
 
-    RecordBuilder& put16(std::size_t offset, std::uint16_t value) {
-        return putLittleEndian(offset, value, 2);
+    // An integer field of two or four bytes.
+    RecordBuilder& set(Field field, std::uint32_t value) {
+        return putInteger(layout::span(field), value);
     }
-    RecordBuilder& put32(std::size_t offset, std::uint32_t value) {
-        return putLittleEndian(offset, value, 4);
-    }
-    RecordBuilder& putVersion(std::size_t offset, std::uint16_t a, std::uint16_t b, std::uint16_t c,
+    RecordBuilder& setVersion(Field field, std::uint16_t a, std::uint16_t b, std::uint16_t c,
                               std::uint16_t d) {
-        return put16(offset, a).put16(offset + 2, b).put16(offset + 4, c).put16(offset + 6, d);
+        return putVersion(layout::span(field), a, b, c, d);
     }
-    RecordBuilder& putBytes(std::size_t offset, std::string_view bytes) {
-        std::memcpy(raw() + offset, bytes.data(), bytes.size());
-        return *this;
+    // Exactly the field's width of raw bytes.
+    RecordBuilder& setBytes(Field field, std::string_view bytes) {
+        return putBytes(layout::span(field), bytes, bytes.size());
     }
-    RecordBuilder& fill(std::size_t offset, std::size_t count, unsigned char value) {
-        std::memset(raw() + offset, value, count);
+    // A text as a discovery library writes it: NUL-filled to the end of the field.
+    RecordBuilder& setText(Field field, std::string_view text) {
+        const ByteSpan at = layout::span(field);
+        std::string filled(text);
+        filled.resize(std::max(at.width, text.size()), '\0');
+        return putBytes(at, filled, at.width);
+    }
+    // count bytes of value on each side of the field.
+    RecordBuilder& fillAround(Field field, std::size_t count, unsigned char value) {
+        const ByteSpan at = layout::span(field);
+        std::memset(raw() + at.offset - count, value, count);
+        std::memset(raw() + at.offset + at.width, value, count);
         return *this;
     }
 
-    // Component entry index: code bytes, then the fields at their raw entry offsets.
-    static constexpr std::size_t entryOffset(std::size_t index) { return 256 + 48 * index; }
-    RecordBuilder& putEntry(std::size_t index, std::string_view code, std::uint32_t flags,
+    RecordBuilder& setEntry(std::size_t entry, EntryField field, std::uint32_t value) {
+        return putInteger(entrySpan(entry, field), value);
+    }
+    RecordBuilder& setEntryCode(std::size_t entry, std::string_view code) {
+        return putBytes(entrySpan(entry, EntryField::Code), code, 4);
+    }
+    RecordBuilder& setEntryVersion(std::size_t entry, std::uint16_t a, std::uint16_t b,
+                                   std::uint16_t c, std::uint16_t d) {
+        return putVersion(entrySpan(entry, EntryField::FirmwareVersion), a, b, c, d);
+    }
+    // Every field of an entry; its firmware version is version0.1.2.3.
+    RecordBuilder& putEntry(std::size_t entry, std::string_view code, std::uint32_t flags,
                             std::uint16_t version0, std::uint32_t currentInstId,
                             std::uint32_t currentUpv, std::uint32_t expectedInstId,
                             std::uint32_t expectedUpv) {
-        const std::size_t at = entryOffset(index);
-        return putBytes(at, code)
-            .put32(at + 4, flags)
-            .putVersion(at + 8, version0, 1, 2, 3)
-            .put32(at + 16, currentInstId)
-            .put32(at + 20, currentUpv)
-            .put32(at + 24, expectedInstId)
-            .put32(at + 28, expectedUpv);
+        return setEntryCode(entry, code)
+            .setEntry(entry, EntryField::Flags, flags)
+            .setEntryVersion(entry, version0, 1, 2, 3)
+            .setEntry(entry, EntryField::CurrentInstId, currentInstId)
+            .setEntry(entry, EntryField::CurrentUpvVersion, currentUpv)
+            .setEntry(entry, EntryField::ExpectedInstId, expectedInstId)
+            .setEntry(entry, EntryField::ExpectedUpvVersion, expectedUpv);
     }
 
     const kx::KxSystemInfo& record() const { return record_; }
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(&record_); }
+    const unsigned char* bytesOf(Field field) const { return bytes() + layout::span(field).offset; }
 
 private:
-    unsigned char* raw() { return reinterpret_cast<unsigned char*>(&record_); }
-    RecordBuilder& putLittleEndian(std::size_t offset, std::uint32_t value, std::size_t width) {
-        for (std::size_t index = 0; index < width; ++index) {
-            raw()[offset + index] = static_cast<unsigned char>((value >> (8 * index)) & 0xFFu);
+    static ByteSpan entrySpan(std::size_t entry, EntryField field) {
+        if (entry >= layout::kEntryCount) {
+            throw std::out_of_range("there are four component entries");
         }
+        return layout::span(entry, field);
+    }
+
+    unsigned char* raw() { return reinterpret_cast<unsigned char*>(&record_); }
+
+    RecordBuilder& putInteger(ByteSpan at, std::uint32_t value) {
+        if ((at.width != 2 && at.width != 4) || (at.width == 2 && value > 0xFFFFu)) {
+            throw std::invalid_argument("not an integer of this field's width");
+        }
+        for (std::size_t index = 0; index < at.width; ++index) {
+            raw()[at.offset + index] = static_cast<unsigned char>((value >> (8 * index)) & 0xFFu);
+        }
+        return *this;
+    }
+    RecordBuilder& putVersion(ByteSpan at, std::uint16_t a, std::uint16_t b, std::uint16_t c,
+                              std::uint16_t d) {
+        if (at.width != 8) {
+            throw std::invalid_argument("not a version field");
+        }
+        const std::uint16_t parts[] = {a, b, c, d};
+        for (std::size_t index = 0; index < 4; ++index) {
+            putInteger({at.offset + 2 * index, 2}, parts[index]);
+        }
+        return *this;
+    }
+    RecordBuilder& putBytes(ByteSpan at, std::string_view bytes, std::size_t width) {
+        if (bytes.size() != width || width != at.width) {
+            throw std::invalid_argument("not the field's width of bytes");
+        }
+        std::memcpy(raw() + at.offset, bytes.data(), bytes.size());
         return *this;
     }
 

@@ -5,11 +5,15 @@ prints."""
 import json
 import os
 import re
+import resource
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+
+import kxfwscan_control
 
 # Empty on Windows itself, where kxquery.exe runs without Wine and sees paths as they are.
 WINE_RUN = os.environ.get("KX_WINE_RUN", "")
@@ -41,11 +45,20 @@ def record(manufacturer=b"Contoso", fw_version=(1, 2, 3, 4), capabilities=7, ent
     return bytes(data)
 
 
-def run(*args, env=None):
+def run(*args, env=None, preexec_fn=None):
     environment = dict(os.environ)
     environment.update(env or {})
     return subprocess.run([*RUNNER, KXQUERY, *args], capture_output=True, env=environment,
-                          timeout=120)
+                          timeout=120, preexec_fn=preexec_fn)
+
+
+def file_size_limit(size):
+    """For preexec_fn: files grow to at most size bytes, and a write beyond fails with EFBIG
+    instead of killing the process. The wine server, started before, is not limited."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
 
 
 class KxQueryTest(unittest.TestCase):
@@ -118,8 +131,11 @@ class KxQueryTest(unittest.TestCase):
              "KXFwScan.dll) Failed. errorCode: 126"),
             (["--bin-path", folder_arg(os.path.join(BIN, "fixtures", "no-entry"))], {},
              "KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol"),
-            ([], {"KXFWSCAN_RESULT": "-1"},
+            ([], {kxfwscan_control.RESULT: "-1"},
              "Failed getting values from GetUpdKxInfo. Error code : 4294967295"),
+            ([], {kxfwscan_control.RECORD: windows_path(os.path.join(self.folder, "gone.record"))},
+             "Failed getting values from GetUpdKxInfo. Error code : %d"
+             % kxfwscan_control.CODES["KXFWSCAN_RECORD_FILE_UNREADABLE"]),
         ]
         for args, env, message in cases:
             with self.subTest(message=message):
@@ -134,7 +150,7 @@ class KxQueryTest(unittest.TestCase):
         source = self.write_record("source.record", crafted)
         captured = os.path.join(self.folder, "captured.record")
         result = run("--capture", windows_path(captured),
-                     env={"KXFWSCAN_RECORD": windows_path(source)})
+                     env={kxfwscan_control.RECORD: windows_path(source)})
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(captured, "rb") as file:
             self.assertEqual(file.read(), crafted)
@@ -146,7 +162,7 @@ class KxQueryTest(unittest.TestCase):
 
     def test_failed_capture_writes_nothing_and_keeps_an_existing_file(self):
         target = self.write_record("existing.record", b"previous contents")
-        cases = [({"KXFWSCAN_RESULT": "5"}, []),
+        cases = [({kxfwscan_control.RESULT: "5"}, []),
                  ({}, ["--bin-path", folder_arg(os.path.join(self.folder, "nowhere"))])]
         for env, args in cases:
             with self.subTest(env=env, args=args):
@@ -156,6 +172,31 @@ class KxQueryTest(unittest.TestCase):
                 with open(target, "rb") as file:
                     self.assertEqual(file.read(), b"previous contents")
                 self.assertEqual(sorted(os.listdir(self.folder)), ["existing.record"])
+
+    def test_capture_whose_write_fails_keeps_the_existing_file_and_leaves_no_temporary(self):
+        # The limit lets the old file stand but stops the new record a third of the way in. The
+        # wine server must be running before, so that it is not started under the limit.
+        self.assertEqual(run("--version").returncode, 0)
+        previous = bytes(range(256)) * 2
+        target = self.write_record("existing.record", previous)
+        source = self.write_record("source.record", record(manufacturer=b"Never Written"))
+        result = run("--capture", windows_path(target),
+                     env={kxfwscan_control.RECORD: windows_path(source)},
+                     preexec_fn=file_size_limit(150))
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn(b"capture failed", result.stderr)
+        with open(target, "rb") as file:
+            self.assertEqual(file.read(), previous)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["existing.record", "source.record"])
+
+    def test_json_keys_with_quote_backslash_and_control_characters_stay_intact(self):
+        keys = ['with "quotes"', "back\\slash\\", "control\x01char", "tab\tand\x1funit",
+                'KX_System.Firmware"\\.LOCL.Flags']
+        result = run("--json", *keys)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        document = json.loads(result.stdout.decode("utf-8"))
+        self.assertEqual(list(document), keys)
+        self.assertEqual(set(document.values()), {None})
 
     def test_usage_errors_exit_2_with_a_message_naming_the_problem(self):
         unreadable = windows_path(os.path.join(self.folder, "absent.record"))

@@ -135,7 +135,7 @@ TEST(ComponentLookup, FieldIsReadAtItsPositionAndNothingAfterIt) {
 
 TEST(ComponentLookup, FixedKeysComeFirst) {
     // A fixed key never reaches the component lookup, and a component key is no fixed key.
-    const RecordBuilder builder = threeComponents().put32(68, 99);
+    const RecordBuilder builder = threeComponents().set(kxtest::Field::Capabilities, 99);
     EXPECT_EQ(kx::lookupRecordValue("KX_System.Capabilities", builder.record()), text("99"));
     EXPECT_EQ(kx::lookupRecordValue(kPrefix + ".LOCL.Flags", builder.record()), text("31"));
 }

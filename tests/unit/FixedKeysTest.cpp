@@ -8,24 +8,26 @@
 
 namespace {
 
+using kxtest::Field;
 using kxtest::RecordBuilder;
 
-// One crafted record with a distinct value in every field, each written at its raw offset.
+// One crafted record with a distinct value in every field, on the builder's background.
 RecordBuilder everyFieldDistinct() {
     return RecordBuilder()
-        .putVersion(8, 1, 2, 3, 4)
-        .put32(24, 0xFFFFFFFFu)
-        .put32(28, 2882400018u)
-        .putBytes(32, "Contoso Systems")
-        .put32(64, 5)
-        .put32(68, 61503)
-        .put32(72, 0)
-        .putVersion(92, 65535, 0, 20, 7)
-        .put32(104, 17)
-        .putBytes(108, std::string(
-                           "\x4d\x36\x5b\x6f\x2e\x91\x4c\x11\x9a\x0b\x00\x1e\x67\xc2\xd8\x05", 16))
-        .put16(124, 0xFFFF)
-        .put32(130, 0x01020304u);
+        .setVersion(Field::FirmwareVersion, 1, 2, 3, 4)
+        .set(Field::ChipsetVersion, 0xFFFFFFFFu)
+        .set(Field::GlobalChipId, 2882400018u)
+        .setText(Field::SystemManufacturer, "Contoso Systems")
+        .set(Field::KxbxFwuConfig, 5)
+        .set(Field::Capabilities, 61503)
+        .set(Field::EnabledCapabilities, 0)
+        .setVersion(Field::KxbxVersion, 65535, 0, 20, 7)
+        .set(Field::PlatformAttributes, 17)
+        .setBytes(
+            Field::OemId,
+            std::string("\x4d\x36\x5b\x6f\x2e\x91\x4c\x11\x9a\x0b\x00\x1e\x67\xc2\xd8\x05", 16))
+        .set(Field::FirmwareSize, 0xFFFF)
+        .set(Field::CriticalHotfixDescriptor, 0x01020304u);
 }
 
 TEST(FixedKeys, EachKeyReadsItsFieldInItsForm) {
@@ -57,21 +59,24 @@ TEST(FixedKeys, EachKeyReadsItsFieldInItsForm) {
 
 TEST(FixedKeys, TheUnalignedDescriptorIsReadFromExactlyItsFourBytes) {
     // Neighbours all ones, the field itself distinct per byte.
-    const RecordBuilder builder =
-        RecordBuilder().fill(126, 4, 0xFF).put32(130, 0x0A0B0C0Du).fill(134, 4, 0xFF);
+    const RecordBuilder builder = RecordBuilder()
+                                      .set(Field::CriticalHotfixDescriptor, 0x0A0B0C0Du)
+                                      .fillAround(Field::CriticalHotfixDescriptor, 4, 0xFF);
     EXPECT_EQ(kx::lookupRecordValue("KX_System.CriticalHotfixDescriptor", builder.record()),
               std::to_string(0x0A0B0C0Du));
 }
 
 TEST(FixedKeys, ManufacturerOfThirtyTwoBytesStopsAtTheFieldEnd) {
-    const RecordBuilder builder =
-        RecordBuilder().putBytes(32, std::string(32, 'Z')).put32(64, 0x41414141u);
+    const RecordBuilder builder = RecordBuilder()
+                                      .setBytes(Field::SystemManufacturer, std::string(32, 'Z'))
+                                      .set(Field::KxbxFwuConfig, 0x41414141u);
     EXPECT_EQ(kx::lookupRecordValue("KX_System.SystemManufacturer", builder.record()),
               std::string(32, 'Z'));
 }
 
 TEST(FixedKeys, ManufacturerStartingWithNulIsTheEmptyValue) {
-    const RecordBuilder builder = RecordBuilder().putBytes(33, "tail");
+    const RecordBuilder builder = RecordBuilder().setBytes(
+        Field::SystemManufacturer, std::string("\0tail", 5) + std::string(27, 'x'));
     EXPECT_EQ(kx::lookupRecordValue("KX_System.SystemManufacturer", builder.record()),
               std::optional<std::string>(""));
 }

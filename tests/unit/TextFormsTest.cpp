@@ -54,8 +54,8 @@ TEST(VersionForm, JoinsFourLittleEndianNumbers) {
                  {12, 0, 1045, 3, "12.0.1045.3"}};
     for (const auto& c : cases) {
         const kxtest::RecordBuilder builder =
-            kxtest::RecordBuilder().putVersion(8, c.a, c.b, c.c, c.d);
-        EXPECT_EQ(formatVersion(builder.bytes() + 8), c.text);
+            kxtest::RecordBuilder().setVersion(kxtest::Field::FirmwareVersion, c.a, c.b, c.c, c.d);
+        EXPECT_EQ(formatVersion(builder.bytesOf(kxtest::Field::FirmwareVersion)), c.text);
     }
 }
 
@@ -96,17 +96,20 @@ TEST(TextForm, CopiesBytesUpToTheFirstNulWithinTheField) {
 }
 
 TEST(TextForms, IgnoreAGroupingGlobalLocale) {
-    const kxtest::RecordBuilder builder = kxtest::RecordBuilder()
-                                              .putVersion(8, 1234, 5678, 65535, 1000)
-                                              .putBytes(108, std::string(16, '\xab'));
+    using kxtest::Field;
+    const kxtest::RecordBuilder builder =
+        kxtest::RecordBuilder()
+            .setVersion(Field::FirmwareVersion, 1234, 5678, 65535, 1000)
+            .setBytes(Field::OemId, std::string(16, '\xab'));
     const kxtest::ScopedGroupingLocale grouping;
     std::ostringstream grouped;
     grouped << 4294967295u;
     ASSERT_EQ(grouped.str(), "4,294,967,295") << "the grouping locale is not in force";
 
     EXPECT_EQ(formatDecimal(4294967295u), "4294967295");
-    EXPECT_EQ(formatVersion(builder.bytes() + 8), "1234.5678.65535.1000");
-    EXPECT_EQ(formatIdentifier(builder.bytes() + 108), "abababab-abab-abab-abab-abababababab");
+    EXPECT_EQ(formatVersion(builder.bytesOf(Field::FirmwareVersion)), "1234.5678.65535.1000");
+    EXPECT_EQ(formatIdentifier(builder.bytesOf(Field::OemId)),
+              "abababab-abab-abab-abab-abababababab");
 }
 
 } // namespace

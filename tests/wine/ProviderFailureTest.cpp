@@ -1,4 +1,5 @@
 #include "ProviderFixture.h"
+#include "ScopedErrorMode.h"
 
 #include <functional>
 
@@ -19,6 +20,18 @@ std::string notALibraryFolder() {
     CreateDirectoryA(folder.c_str(), nullptr);
     writeFile(folder + kx::kDiscoveryLibraryName, "This is a text file, not a library.\r\n");
     return folder;
+}
+
+// A folder holding a folder named KXFwScan.dll.
+std::string folderNamedLikeTheLibrary() {
+    const std::string folder = scratchFolder() + "folder-named-library\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA((folder + kx::kDiscoveryLibraryName).c_str(), nullptr);
+    return folder;
+}
+
+std::string entryFailed(long code) {
+    return std::string(kEntryFailed) + std::to_string(code);
 }
 
 struct FailureRoad {
@@ -64,40 +77,58 @@ const FailureRoad kFailureRoads[] = {
          hostservices::setSetting(kx::kBinPathSetting, folder);
          return loaderError(folder + kx::kDiscoveryLibraryName, 126);
      }},
+    {"library whose DllMain fails on process attach",
+     [](ProviderTest&) {
+         const std::string folder = fixtureFolder("init-fails");
+         hostservices::setSetting(kx::kBinPathSetting, folder);
+         return loaderError(folder + kx::kDiscoveryLibraryName, 1114); // ERROR_DLL_INIT_FAILED
+     }},
+    {"64-bit library in the 32-bit process",
+     [](ProviderTest&) {
+         const std::string folder = fixtureFolder("x64");
+         hostservices::setSetting(kx::kBinPathSetting, folder);
+         return loaderError(folder + kx::kDiscoveryLibraryName, 193); // ERROR_BAD_EXE_FORMAT
+     }},
+    {"folder in place of the library",
+     [](ProviderTest&) {
+         const std::string folder = folderNamedLikeTheLibrary();
+         hostservices::setSetting(kx::kBinPathSetting, folder);
+         return loaderError(folder + kx::kDiscoveryLibraryName, 5); // ERROR_ACCESS_DENIED
+     }},
     {"library without the entry point",
      [](ProviderTest&) {
          hostservices::setSetting(kx::kBinPathSetting, fixtureFolder("no-entry"));
          return std::string(kLoadFailed) + "missing GetUpdKxInfo symbol";
      }},
     {"entry point returns 5",
-     [](ProviderTest&) {
-         setEnvironment("KXFWSCAN_RESULT", "5");
-         return std::string(kEntryFailed) + "5";
+     [](ProviderTest& test) {
+         test.serveResult("5");
+         return entryFailed(5);
      }},
     {"entry point returns -1",
-     [](ProviderTest&) {
-         setEnvironment("KXFWSCAN_RESULT", "-1");
+     [](ProviderTest& test) {
+         test.serveResult("-1");
          return std::string(kEntryFailed) + "4294967295";
      }},
     {"entry point returns 0x80000000",
-     [](ProviderTest&) {
-         setEnvironment("KXFWSCAN_RESULT", "-2147483648");
+     [](ProviderTest& test) {
+         test.serveResult("-2147483648");
          return std::string(kEntryFailed) + "2147483648";
      }},
     {"record file missing",
-     [](ProviderTest&) {
-         setEnvironment("KXFWSCAN_RECORD", scratchFolder() + "no-such.record");
-         return std::string(kEntryFailed) + "2";
+     [](ProviderTest& test) {
+         test.serveRecordFile(scratchFolder() + "no-such.record");
+         return entryFailed(KXFWSCAN_RECORD_FILE_UNREADABLE);
      }},
     {"record file one byte short",
      [](ProviderTest& test) {
          test.serveRecordBytes(recordBytes(RecordBuilder()).substr(1));
-         return std::string(kEntryFailed) + "24";
+         return entryFailed(KXFWSCAN_RECORD_FILE_WRONG_SIZE);
      }},
     {"record file one byte long",
      [](ProviderTest& test) {
          test.serveRecordBytes(recordBytes(RecordBuilder()) + '\0');
-         return std::string(kEntryFailed) + "24";
+         return entryFailed(KXFWSCAN_RECORD_FILE_WRONG_SIZE);
      }},
 };
 
@@ -114,7 +145,7 @@ void expectOneLogLine(const std::vector<std::string>& lines, const std::string& 
 
 TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
     const UINT hostErrorMode = SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
-    const UINT originalErrorMode = SetErrorMode(hostErrorMode);
+    const ScopedErrorMode processMode(hostErrorMode);
     for (const FailureRoad& road : kFailureRoads) {
         SCOPED_TRACE(road.name);
         resetSurroundings();
@@ -135,32 +166,50 @@ TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
             }
         }
     }
-    SetErrorMode(originalErrorMode);
+}
+
+// The provider suppresses critical-error dialogs for the calling thread while it loads, and
+// must give the thread back the mode it had, whatever that was.
+TEST_F(ProviderFailures, AQueryGivesTheCallingThreadItsErrorModeBackAndLeavesTheProcessMode) {
+    const UINT processMode = SEM_NOGPFAULTERRORBOX;
+    const ScopedErrorMode process(processMode);
+    for (const DWORD threadMode :
+         {static_cast<DWORD>(SEM_NOOPENFILEERRORBOX),
+          static_cast<DWORD>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)}) {
+        SCOPED_TRACE("thread error mode " + std::to_string(threadMode));
+        const ScopedThreadErrorMode thread(threadMode);
+        resetSurroundings();
+        EXPECT_EQ(query("KX_System.FWVersion"), "12.0.1045.3");
+        EXPECT_EQ(GetThreadErrorMode(), threadMode) << "after an answered query";
+        EXPECT_EQ(GetErrorMode(), processMode) << "after an answered query";
+        for (const FailureRoad& road : kFailureRoads) {
+            SCOPED_TRACE(road.name);
+            resetSurroundings();
+            road.prepare(*this);
+            EXPECT_EQ(query("KX_System.FWVersion"), std::nullopt);
+            EXPECT_EQ(GetThreadErrorMode(), threadMode);
+            EXPECT_EQ(GetErrorMode(), processMode);
+            hostservices::takeLogLines();
+        }
+    }
 }
 
 TEST_F(ProviderFailures, SettingMissingLoadsNothing) {
     // The stand-in counts its loads in this variable.
-    const auto loads = [] {
-        char count[16] = {};
-        GetEnvironmentVariableA("KXFWSCAN_LOADS", count, sizeof count);
-        return std::string(count);
-    };
-    setEnvironment("KXFWSCAN_LOADS", "0");
+    const ScopedEnvironment loads(KXFWSCAN_LOADS_VARIABLE, "0");
     hostservices::clearSetting(kx::kBinPathSetting);
     EXPECT_EQ(query("KX_System.FWVersion"), std::nullopt);
-    EXPECT_EQ(loads(), "0");
+    EXPECT_EQ(loads.value(), "0");
 
     hostservices::setSetting(kx::kBinPathSetting, standInFolder());
     EXPECT_EQ(query("KX_System.FWVersion"), "12.0.1045.3");
-    EXPECT_EQ(loads(), "1");
-    clearEnvironment("KXFWSCAN_LOADS");
+    EXPECT_EQ(loads.value(), "1");
 }
 
 TEST_F(ProviderFailures, TheErrorModeIsRestoredAfterASuccessfulLoadToo) {
-    const UINT original = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    const ScopedErrorMode processMode(SEM_NOOPENFILEERRORBOX);
     EXPECT_TRUE(query("KX_System.FWSize").has_value());
     EXPECT_EQ(GetErrorMode(), static_cast<UINT>(SEM_NOOPENFILEERRORBOX));
-    SetErrorMode(original);
 }
 
 TEST_F(ProviderFailures, ALoggerExceptionReachesTheHostAfterTheLibraryIsReleased) {

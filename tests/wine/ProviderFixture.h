@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DiscoveryNames.h"
+#include "KXFwScanControl.h"
 #include "ProviderHarness.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +31,14 @@ protected:
         hostservices::setLoggerThrows(false);
         hostservices::takeLogLines();
         hostservices::setSetting(kx::kBinPathSetting, standInFolder());
-        clearEnvironment("KXFWSCAN_RECORD");
-        clearEnvironment("KXFWSCAN_RESULT");
+        recordFile_.clear();
+        result_.clear();
     }
 
+    // The stand-in's variables are put back as they were by their owners.
     void TearDown() override {
         EXPECT_FALSE(discoveryLibraryLoaded()) << "KXFwScan.dll is still loaded";
         hostservices::setLoggerThrows(false);
-        clearEnvironment("KXFWSCAN_RECORD");
-        clearEnvironment("KXFWSCAN_RESULT");
     }
 
 public:
@@ -47,8 +48,13 @@ public:
     void serveRecordBytes(const std::string& bytes) {
         const std::string path = scratchFolder() + testName() + ".record";
         writeFile(path, bytes);
-        setEnvironment("KXFWSCAN_RECORD", path);
+        serveRecordFile(path);
     }
+
+    void serveRecordFile(const std::string& path) { recordFile_.set(path); }
+
+    // The stand-in's GetUpdKxInfo will return this, given as a signed decimal.
+    void serveResult(const std::string& code) { result_.set(code); }
 
 protected:
     // One query; checks that it appended exactly one value or nothing at all.
@@ -66,6 +72,10 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         return std::string(info->test_suite_name()) + "." + info->name();
     }
+
+private:
+    ScopedEnvironment recordFile_{KXFWSCAN_RECORD_VARIABLE};
+    ScopedEnvironment result_{KXFWSCAN_RESULT_VARIABLE};
 };
 
 } // namespace kxtest

@@ -37,14 +37,6 @@ std::string recordBytes(const RecordBuilder& builder) {
     return std::string(reinterpret_cast<const char*>(builder.bytes()), sizeof(kx::KxSystemInfo));
 }
 
-void setEnvironment(const char* name, const std::string& value) {
-    SetEnvironmentVariableA(name, value.c_str());
-}
-
-void clearEnvironment(const char* name) {
-    SetEnvironmentVariableA(name, nullptr);
-}
-
 LogLineParts splitLogLine(const std::string& line) {
     const std::size_t open = line.find('[');
     const std::size_t close = line.find("] -> ");
@@ -59,22 +51,15 @@ bool discoveryLibraryLoaded() {
 }
 
 Provider::Provider()
-    : module_(LoadLibraryA((kxtools::programFolder() + kx::kProviderLibraryName).c_str())),
-      getValue_(nullptr) {
-    if (module_ == nullptr) {
+    : module_(kxtools::programFolder() + kx::kProviderLibraryName),
+      getValue_(module_.function<kx::GetValueFn>(kx::kGetValueExportName)) {
+    if (!module_.loaded()) {
         throw std::runtime_error("KXProvider.dll did not load: error " +
-                                 std::to_string(GetLastError()));
+                                 std::to_string(module_.loadError()));
     }
-    getValue_ = reinterpret_cast<kx::GetValueFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module_, kx::kGetValueExportName)));
     if (getValue_ == nullptr) {
-        FreeLibrary(module_);
         throw std::runtime_error("KXProvider.dll exports no TN_GetValue");
     }
-}
-
-Provider::~Provider() {
-    FreeLibrary(module_);
 }
 
 } // namespace kxtest

@@ -5,6 +5,7 @@
 
 #include "HostServicesControl.h"
 #include "KXProvider.h"
+#include "LoadedModule.h"
 #include "RecordBuilder.h"
 
 #include <windows.h>
@@ -24,10 +25,6 @@ std::string scratchFolder();
 void writeFile(const std::string& path, const std::string& contents);
 std::string recordBytes(const RecordBuilder& builder);
 
-// Environment of the stand-in discovery library, in this process.
-void setEnvironment(const char* name, const std::string& value);
-void clearEnvironment(const char* name);
-
 struct LogLineParts {
     std::string sourceName;
     std::string sourceLine;
@@ -41,7 +38,6 @@ bool discoveryLibraryLoaded();
 class Provider {
 public:
     Provider();
-    ~Provider();
     Provider(const Provider&) = delete;
     Provider& operator=(const Provider&) = delete;
 
@@ -50,7 +46,7 @@ public:
     }
 
 private:
-    HMODULE module_;
+    kxtools::LoadedModule module_;
     kx::GetValueFn getValue_;
 };
 

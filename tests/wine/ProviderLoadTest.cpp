@@ -1,6 +1,8 @@
 // The provider under load: many threads at once, and a long run in one process.
 
+#include "ProcessResources.h"
 #include "ProviderFixture.h"
+#include "ScopedErrorMode.h"
 
 #include <atomic>
 #include <cstdint>
@@ -51,7 +53,7 @@ TEST_F(ProviderLoad, ConcurrentQueriesGiveRightAnswersAndWholeLogLines) {
     const std::string failingFolder = fixtureFolder("no-entry");
 
     const UINT hostErrorMode = SEM_NOOPENFILEERRORBOX;
-    const UINT originalErrorMode = SetErrorMode(hostErrorMode);
+    const ScopedErrorMode processMode(hostErrorMode);
     std::atomic<std::size_t> wrongAnswers{0};
     std::atomic<std::size_t> failingQueries{0};
     std::vector<std::thread> workers;
@@ -80,7 +82,6 @@ TEST_F(ProviderLoad, ConcurrentQueriesGiveRightAnswersAndWholeLogLines) {
     }
 
     EXPECT_EQ(GetErrorMode(), hostErrorMode);
-    SetErrorMode(originalErrorMode);
     EXPECT_EQ(wrongAnswers.load(), 0u);
     const std::vector<std::string> lines = hostservices::takeLogLines();
     EXPECT_EQ(lines.size(), failingQueries.load());
@@ -93,41 +94,6 @@ TEST_F(ProviderLoad, ConcurrentQueriesGiveRightAnswersAndWholeLogLines) {
     }
     EXPECT_EQ(malformed, 0u);
     EXPECT_FALSE(discoveryLibraryLoaded());
-}
-
-// Wine reports neither a handle count nor private usage (both read 0), so both are measured
-// directly: the value of a fresh handle (the lowest free slot, which a leak pushes up) and the
-// committed private memory found by walking the address space.
-struct ProcessResources {
-    std::uintptr_t nextHandle = 0;
-    std::size_t committedPrivateBytes = 0;
-};
-
-std::uintptr_t nextFreeHandle() {
-    const HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    const auto value = reinterpret_cast<std::uintptr_t>(probe);
-    CloseHandle(probe);
-    return value;
-}
-
-std::size_t committedPrivateBytes() {
-    std::size_t total = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* address = nullptr;
-         VirtualQuery(address, &region, sizeof region) == sizeof region;
-         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
-            total += region.RegionSize;
-        }
-        if (static_cast<const char*>(region.BaseAddress) + region.RegionSize < address) {
-            break;
-        }
-    }
-    return total;
-}
-
-ProcessResources processResources() {
-    return {nextFreeHandle(), committedPrivateBytes()};
 }
 
 // KX_ENDURANCE_QUERIES sets the length of the run (default 5000; the long run uses 100000).
@@ -164,11 +130,7 @@ TEST_F(ProviderLoad, ALongRunLeaksNoHandlesOrMemory) {
     const ProcessResources atEnd = processResources();
 
     EXPECT_EQ(wrongAnswers, 0u);
-    EXPECT_NE(afterWarmUp.nextHandle, 0u);
-    EXPECT_NE(afterWarmUp.committedPrivateBytes, 0u);
-    // A handle or an allocation leaked per query would show thousands of times over.
-    EXPECT_LE(atEnd.nextHandle, afterWarmUp.nextHandle + 8 * sizeof(HANDLE));
-    EXPECT_LE(atEnd.committedPrivateBytes, afterWarmUp.committedPrivateBytes + 1024 * 1024);
+    expectNoGrowth(afterWarmUp, atEnd);
     EXPECT_FALSE(discoveryLibraryLoaded());
     std::printf("endurance: %zu queries (%zu warm-up); next handle %#lx -> %#lx; committed "
                 "private bytes %zu -> %zu\n",

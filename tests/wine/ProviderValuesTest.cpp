@@ -1,3 +1,4 @@
+#include "FullWidthRecord.h"
 #include "GroupingLocale.h"
 #include "ProviderFixture.h"
 
@@ -14,30 +15,52 @@ TEST_F(ProviderValues, CraftedFieldsReachTheHostInTheirTextForms) {
         const char* key;
         std::string text;
     } cases[] = {
-        {RecordBuilder().put32(68, 0xFFFFFFFFu), "KX_System.Capabilities", "4294967295"},
-        {RecordBuilder().put32(24, 0), "KX_System.ChipsetVersion", "0"},
-        {RecordBuilder().put32(72, 1), "KX_System.EnabledCapabilities", "1"},
-        {RecordBuilder().put16(124, 0xFFFF), "KX_System.FWSize", "65535"},
-        {RecordBuilder(), "KX_System.FWVersion", "0.0.0.0"},
-        {RecordBuilder().putVersion(8, 1, 2, 3, 4), "KX_System.FWVersion", "1.2.3.4"},
-        {RecordBuilder().put32(130, 0x80000001u).fill(126, 4, 0xFF).fill(134, 4, 0xFF),
+        {RecordBuilder().set(Field::Capabilities, 0xFFFFFFFFu), "KX_System.Capabilities",
+         "4294967295"},
+        {RecordBuilder().set(Field::ChipsetVersion, 0), "KX_System.ChipsetVersion", "0"},
+        {RecordBuilder().set(Field::EnabledCapabilities, 1), "KX_System.EnabledCapabilities", "1"},
+        {RecordBuilder().set(Field::FirmwareSize, 0xFFFF), "KX_System.FWSize", "65535"},
+        {RecordBuilder().setVersion(Field::FirmwareVersion, 0, 0, 0, 0), "KX_System.FWVersion",
+         "0.0.0.0"},
+        {RecordBuilder().setVersion(Field::FirmwareVersion, 1, 2, 3, 4), "KX_System.FWVersion",
+         "1.2.3.4"},
+        {RecordBuilder()
+             .set(Field::CriticalHotfixDescriptor, 0x80000001u)
+             .fillAround(Field::CriticalHotfixDescriptor, 4, 0xFF),
          "KX_System.CriticalHotfixDescriptor", "2147483649"},
-        {RecordBuilder().putVersion(92, 3, 1, 20, 7), "KX_System.KXBxVersion", "3.1.20.7"},
-        {RecordBuilder().putBytes(108, std::string("\x4d\x36\x5b\x6f\x2e\x91\x4c\x11\x9a\x0b\x00"
-                                                   "\x1e\x67\xc2\xd8\x05",
-                                                   16)),
+        {RecordBuilder().setVersion(Field::KxbxVersion, 3, 1, 20, 7), "KX_System.KXBxVersion",
+         "3.1.20.7"},
+        {RecordBuilder().setBytes(Field::OemId,
+                                  std::string("\x4d\x36\x5b\x6f\x2e\x91\x4c\x11\x9a\x0b\x00"
+                                              "\x1e\x67\xc2\xd8\x05",
+                                              16)),
          "KX_System.OEMId", "6f5b364d-912e-114c-9a0b-001e67c2d805"},
-        {RecordBuilder(), "KX_System.OEMId", "00000000-0000-0000-0000-000000000000"},
-        {RecordBuilder().put32(64, 5), "KX_System.KXBxFwuConfig", "5"},
-        {RecordBuilder().putBytes(32, std::string(32, 'Q')).put32(64, 0x51515151u),
+        {RecordBuilder().setBytes(Field::OemId, std::string(16, '\0')), "KX_System.OEMId",
+         "00000000-0000-0000-0000-000000000000"},
+        {RecordBuilder().set(Field::KxbxFwuConfig, 5), "KX_System.KXBxFwuConfig", "5"},
+        {RecordBuilder()
+             .setBytes(Field::SystemManufacturer, std::string(32, 'Q'))
+             .set(Field::KxbxFwuConfig, 0x51515151u),
          "KX_System.SystemManufacturer", std::string(32, 'Q')},
-        {RecordBuilder().putBytes(33, "hidden"), "KX_System.SystemManufacturer", ""},
-        {RecordBuilder().put32(28, 2882400018u), "KX_System.GlobalChipId", "2882400018"},
-        {RecordBuilder().put32(104, 17), "KX_System.PlatformAttributes", "17"},
+        {RecordBuilder().setBytes(Field::SystemManufacturer,
+                                  std::string("\0hidden", 7) + std::string(25, 'h')),
+         "KX_System.SystemManufacturer", ""},
+        {RecordBuilder().set(Field::GlobalChipId, 2882400018u), "KX_System.GlobalChipId",
+         "2882400018"},
+        {RecordBuilder().set(Field::PlatformAttributes, 17), "KX_System.PlatformAttributes", "17"},
     };
     for (const auto& c : cases) {
         serveRecord(c.record);
         EXPECT_EQ(query(c.key), std::optional<std::string>(c.text)) << c.key;
+    }
+    EXPECT_TRUE(hostservices::takeLogLines().empty());
+}
+
+TEST_F(ProviderValues, EveryFieldReachesTheHostReadAtItsOffsetAndFullWidth) {
+    const FullWidthRecord full = fullWidthRecord();
+    serveRecord(full.builder);
+    for (const ExpectedValue& expected : full.values) {
+        EXPECT_EQ(query(expected.key), std::optional<std::string>(expected.text)) << expected.key;
     }
     EXPECT_TRUE(hostservices::takeLogLines().empty());
 }
@@ -83,9 +106,9 @@ TEST_F(ProviderValues, ComponentKeysAnswerFromTheRecordsTable) {
 
 TEST_F(ProviderValues, AGroupingGlobalLocaleInTheHostChangesNoValue) {
     serveRecord(RecordBuilder()
-                    .put32(24, 0xFFFFFFFFu)
-                    .putVersion(8, 1234, 5678, 9999, 65535)
-                    .putBytes(108, std::string(16, '\x7f')));
+                    .set(Field::ChipsetVersion, 0xFFFFFFFFu)
+                    .setVersion(Field::FirmwareVersion, 1234, 5678, 9999, 65535)
+                    .setBytes(Field::OemId, std::string(16, '\x7f')));
     const ScopedGroupingLocale grouping;
     EXPECT_EQ(query("KX_System.ChipsetVersion"), "4294967295");
     EXPECT_EQ(query("KX_System.FWVersion"), "1234.5678.9999.65535");
@@ -96,20 +119,17 @@ TEST_F(ProviderValues, TheRecordHandedToDiscoveryIsBlank) {
     // The stand-in rejects anything but a blank record with its own codes; check that it
     // does, then that the provider's record passes.
     const auto getUpdKxInfo = [](kx::KxSystemInfo& record) {
-        const HMODULE module = LoadLibraryA((standInFolder() + kx::kDiscoveryLibraryName).c_str());
-        EXPECT_NE(module, nullptr);
-        const auto entry = reinterpret_cast<kx::GetUpdKxInfoFn>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module, kx::kDiscoveryEntryName)));
-        const int result = entry(&record);
-        FreeLibrary(module);
-        return result;
+        const kxtools::LoadedModule module(standInFolder() + kx::kDiscoveryLibraryName);
+        const auto entry = module.function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
+        EXPECT_NE(entry, nullptr);
+        return entry != nullptr ? entry(&record) : -1;
     };
     kx::KxSystemInfo wrongSize = kx::makeBlankRecord();
     wrongSize.size = 447;
-    EXPECT_EQ(getUpdKxInfo(wrongSize), 87);
+    EXPECT_EQ(getUpdKxInfo(wrongSize), KXFWSCAN_BAD_SIZE_FIELD);
     kx::KxSystemInfo dirty = kx::makeBlankRecord();
     dirty.components[3].reserved32[15] = 1;
-    EXPECT_EQ(getUpdKxInfo(dirty), 13);
+    EXPECT_EQ(getUpdKxInfo(dirty), KXFWSCAN_RECORD_NOT_BLANK);
 
     EXPECT_TRUE(query("KX_System.FWVersion").has_value());
     EXPECT_TRUE(hostservices::takeLogLines().empty());

@@ -24,7 +24,9 @@ std::string writeAtomically(const std::string& target, const void* bytes, std::s
         }
         const bool written =
             std::fwrite(bytes, 1, size, file.get()) == size && std::fflush(file.get()) == 0;
-        if (!written || std::fclose(file.release()) != 0) {
+        // Closed before anything else: Windows deletes no file that is still open.
+        const bool closed = std::fclose(file.release()) == 0;
+        if (!written || !closed) {
             DeleteFileA(temporary.c_str());
             return "cannot write " + temporary;
         }

@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "HelpText.h"
 #include "HostServicesControl.h"
+#include "KXFwScanControl.h"
 #include "KXProvider.h"
 #include "KeyCatalog.h"
 #include "ProgramFolder.h"
@@ -105,7 +106,7 @@ int runQueries(const Options& options) {
 
     hostservices::setSetting(kx::kBinPathSetting, options.binPath);
     if (!options.record.empty()) {
-        SetEnvironmentVariableA("KXFWSCAN_RECORD", options.record.c_str());
+        SetEnvironmentVariableA(KXFWSCAN_RECORD_VARIABLE, options.record.c_str());
     }
 
     std::string loadError;

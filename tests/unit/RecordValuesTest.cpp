@@ -1,0 +1,17 @@
+#include "RecordValues.h"
+#include "FullWidthRecord.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RecordValues, EveryFieldIsReadAtItsOffsetAndFullWidth) {
+    const kxtest::FullWidthRecord full = kxtest::fullWidthRecord();
+    for (const kxtest::ExpectedValue& expected : full.values) {
+        EXPECT_EQ(kx::lookupRecordValue(expected.key, full.builder.record()),
+                  std::optional<std::string>(expected.text))
+            << expected.key;
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "KXProvider.h"
 #include "KeyCatalog.h"
 #include "ProgramFolder.h"
+#include "ProviderVersion.h"
 #include "RecordCapture.h"
 #include "ValueReport.h"
 
@@ -63,7 +64,7 @@ const CLI::Validator kReadableFile(
 
 void defineOptions(CLI::App& app, Options& options) {
     const std::string folder = kxtools::programFolder();
-    options.binPath = folder + "kxfwscan\\";
+    options.binPath = folder + kxtools::kSampleDiscoveryFolder;
     options.provider = folder + kx::kProviderLibraryName;
 
     auto* keys = app.add_option("KEY", options.keys, "Value keys to ask for, in order");
@@ -83,7 +84,7 @@ void defineOptions(CLI::App& app, Options& options) {
         ->excludes(keys)
         ->excludes(all)
         ->excludes(json);
-    app.set_version_flag("--version", "kxquery 1.0.0");
+    kxquery::addVersionFlag(app, options.provider);
     app.footer(kFooter);
 }
 

@@ -22,5 +22,6 @@ grep -h -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_adde
 echo "== native release build: unit tests and a benchmark smoke run"
 ctest --test-dir build/native -j "$jobs" --output-on-failure
 
-echo "== Windows build under Wine"
+echo "== Windows build under Wine, with its release packages"
+cmake --build build/windows --target package >/dev/null
 ctest --test-dir build/windows -j "$jobs" --output-on-failure

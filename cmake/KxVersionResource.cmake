@@ -10,12 +10,15 @@ endif()
 set(KX_VERSION_BINARY
     "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${KX_VERSION_TWEAK}")
 
-# KxVersion.h: the version as the programs print it.
-set(KX_VERSION_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated/version)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/KxVersion.h.in ${KX_VERSION_INCLUDE_DIR}/KxVersion.h @ONLY)
+# KxVersion.h: the version as the programs print it. The resource scripts go beside it.
+set(KX_VERSION_DIR ${CMAKE_BINARY_DIR}/generated/version)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/KxVersion.h.in ${KX_VERSION_DIR}/KxVersion.h @ONLY)
 add_library(kx_version INTERFACE)
-target_include_directories(kx_version INTERFACE ${KX_VERSION_INCLUDE_DIR})
+target_include_directories(kx_version INTERFACE ${KX_VERSION_DIR})
 
+if(WIN32)
+    enable_language(RC)
+endif()
 set(KX_VERSION_FILE_TYPE_SHARED_LIBRARY VFT_DLL)
 set(KX_VERSION_FILE_TYPE_EXECUTABLE VFT_APP)
 
@@ -33,10 +36,10 @@ function(kx_version_resource target description)
     set(KX_VERSION_DESCRIPTION "${description}")
     set(KX_VERSION_FILE_NAME "$<TARGET_FILE_NAME:${target}>")
     set(KX_VERSION_INTERNAL_NAME "$<TARGET_FILE_BASE_NAME:${target}>")
-    set(folder ${CMAKE_BINARY_DIR}/generated/version)
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/VersionInfo.rc.in ${folder}/${target}.rc.in @ONLY)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VersionInfo.rc.in
+                   ${KX_VERSION_DIR}/${target}.rc.in @ONLY)
     # The file name is known only when the build is generated.
-    file(GENERATE OUTPUT ${folder}/${target}.rc INPUT ${folder}/${target}.rc.in)
-    set_source_files_properties(${folder}/${target}.rc PROPERTIES GENERATED TRUE)
-    target_sources(${target} PRIVATE ${folder}/${target}.rc)
+    file(GENERATE OUTPUT ${KX_VERSION_DIR}/${target}.rc INPUT ${KX_VERSION_DIR}/${target}.rc.in)
+    set_source_files_properties(${KX_VERSION_DIR}/${target}.rc PROPERTIES GENERATED TRUE)
+    target_sources(${target} PRIVATE ${KX_VERSION_DIR}/${target}.rc)
 endfunction()

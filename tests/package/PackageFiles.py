@@ -10,7 +10,7 @@ import zipfile
 PACKAGE = os.environ["KX_PACKAGE"]
 SYMBOLS_PACKAGE = os.environ["KX_SYMBOLS_PACKAGE"]
 VERSION = os.environ["KX_VERSION"]
-BUILT_PROVIDER = os.environ["KX_BUILT_PROVIDER"]
+BUILT_BINARIES = os.environ["KX_BUILT_BINARIES"].split("|")
 
 
 def windows_path(path):
@@ -52,6 +52,7 @@ def check_packages_are_current():
         if not os.path.exists(package):
             raise SystemExit("%s is missing: build it with cmake --build <tree> --target package"
                              % package)
-        if os.path.getmtime(package) < os.path.getmtime(BUILT_PROVIDER):
+        newest = max(BUILT_BINARIES, key=os.path.getmtime)
+        if os.path.getmtime(package) < os.path.getmtime(newest):
             raise SystemExit("%s is older than %s: build it again with cmake --build <tree> "
-                             "--target package" % (package, BUILT_PROVIDER))
+                             "--target package" % (package, newest))

@@ -30,7 +30,8 @@ grep -h -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_adde
 echo "== native release build: unit tests and a benchmark smoke run"
 ctest --preset native -j "$jobs"
 
-echo "== Windows build under Wine"
+echo "== Windows build under Wine, with its release packages"
+cmake --build --preset windows --target package >/dev/null
 ctest --preset windows -j "$jobs"
 
 if $msvc; then

@@ -8,7 +8,7 @@
 namespace kxtest {
 
 std::string standInFolder() {
-    return kxtools::programFolder() + "kxfwscan\\";
+    return kxtools::programFolder() + kxtools::kSampleDiscoveryFolder;
 }
 
 std::string fixtureFolder(const std::string& name) {

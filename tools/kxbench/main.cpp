@@ -52,13 +52,13 @@ template <typename Function> Function symbol(HMODULE module, const char* name) {
 class Bench {
 public:
     explicit Bench(const std::string& folder)
-        : discoveryPath_(folder + "kxfwscan\\" + kx::kDiscoveryLibraryName),
+        : discoveryPath_(folder + kxtools::kSampleDiscoveryFolder + kx::kDiscoveryLibraryName),
           provider_(LoadLibraryA((folder + kx::kProviderLibraryName).c_str())) {
         if (provider_ == nullptr) {
             throw std::runtime_error("cannot load " + folder + kx::kProviderLibraryName);
         }
         getValue_ = symbol<kx::GetValueFn>(provider_, kx::kGetValueExportName);
-        hostservices::setSetting(kx::kBinPathSetting, folder + "kxfwscan\\");
+        hostservices::setSetting(kx::kBinPathSetting, folder + kxtools::kSampleDiscoveryFolder);
         if (getValue_ == nullptr || !baselineQuery() || !providerQuery(kKeyKinds[0].key)) {
             throw std::runtime_error("the provider or the stand-in discovery library fails");
         }

@@ -9,6 +9,7 @@
 #include "KXProvider.h"
 #include "KeyCatalog.h"
 #include "ProgramFolder.h"
+#include "ProviderVersion.h"
 #include "RecordCapture.h"
 #include "RecordCommands.h"
 #include "ValueReport.h"
@@ -55,7 +56,7 @@ const CLI::Validator kReadableFile(
 
 void defineOptions(CLI::App& app, Options& options) {
     const std::string folder = kxtools::programFolder();
-    options.binPath = folder + "kxfwscan\\";
+    options.binPath = folder + kxtools::kSampleDiscoveryFolder;
     options.provider = folder + kx::kProviderLibraryName;
 
     auto* keys = app.add_option("KEY", options.keys, "Value keys to ask for, in order");
@@ -92,7 +93,7 @@ void defineOptions(CLI::App& app, Options& options) {
         ->excludes(explain);
     app.add_flag("--no-color", options.noColor,
                  "No colour in --explain and --compare text, even on a console");
-    app.set_version_flag("--version", "kxquery 1.0.0");
+    kxquery::addVersionFlag(app, options.provider);
     app.footer(kxquery::helpFooter());
 }
 

@@ -9,6 +9,10 @@
 
 namespace kxtools {
 
+// The folder beside the program that holds the stand-in discovery library with its built-in
+// sample, named so that nobody takes it for the real library. The build sets its name.
+constexpr char kSampleDiscoveryFolder[] = KX_SAMPLE_DISCOVERY_FOLDER "\\";
+
 inline std::string programFolder() {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);

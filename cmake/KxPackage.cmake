@@ -1,0 +1,27 @@
+# Release packages. `cmake --build <tree> --target package` writes <name>.zip, what a user
+# copies, and beside it <name>-symbols.zip, the debug information of every binary in it.
+# The install rules are the same for a MinGW build and a Visual Studio build on Windows;
+# the MinGW-only parts (its runtime DLLs, the debug information split off by objcopy, the
+# licence notices of Debian's packages) stand under if(MINGW). The MSVC-ABI tree built on
+# Linux runs on a test runtime and is never packaged.
+
+set(KX_PACKAGE_FLAVOUR_MINGW win32-mingw)
+set(KX_PACKAGE_FLAVOUR_VISUAL_STUDIO win32-msvc)
+if(MINGW)
+    set(KX_PACKAGE_FLAVOUR ${KX_PACKAGE_FLAVOUR_MINGW})
+elseif(MSVC AND CMAKE_HOST_WIN32)
+    set(KX_PACKAGE_FLAVOUR ${KX_PACKAGE_FLAVOUR_VISUAL_STUDIO})
+else()
+    return()
+endif()
+set(KX_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${KX_PACKAGE_FLAVOUR})
+set(KX_SYMBOLS_FILE_NAME ${KX_PACKAGE_FILE_NAME}-symbols)
+
+if(MINGW)
+    # Release binaries keep their debug information in the build tree; the package gets
+    # stripped copies and the symbols package the information split off.
+    add_compile_options(-g)
+endif()
+
+# The rules need every target, so they are made once the whole tree is read.
+cmake_language(DEFER CALL include KxPackageRules)

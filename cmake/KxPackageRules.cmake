@@ -1,0 +1,105 @@
+# What goes into the packages, where, and how CPack writes them. Read at the end of the
+# top-level CMakeLists.txt by KxPackage.cmake.
+
+set(KX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
+set(KX_STRIPPED_DIR ${KX_PACKAGE_STAGE}/stripped)
+set(KX_SYMBOLS_DIR ${KX_PACKAGE_STAGE}/symbols)
+set(KX_TOOL_DESTINATION kxquery)
+set(KX_SAMPLE_DESTINATION ${KX_TOOL_DESTINATION}/${KX_SAMPLE_DISCOVERY_FOLDER})
+set_property(GLOBAL PROPERTY KX_PACKAGE_FILES)
+set_property(GLOBAL PROPERTY KX_SPLIT_STAMPS)
+
+# Installs one file of the package, and remembers it for SHA256SUMS.
+function(kx_package_file source name destination component)
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name} COMPONENT ${component})
+    if(component STREQUAL runtime)
+        set_property(GLOBAL APPEND PROPERTY KX_PACKAGE_FILES ${destination}/${name})
+    endif()
+endfunction()
+
+# MinGW: objcopy splits the debug information off a binary at build time, leaving a
+# stripped copy that carries a debug link to it, so that a debugger finds the symbols once
+# they are unpacked beside the binary.
+function(kx_split_debug_information key source name depends)
+    set(stamp ${KX_PACKAGE_STAGE}/${key}.split)
+    add_custom_command(
+        OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${KX_STRIPPED_DIR} ${KX_SYMBOLS_DIR}
+        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${source} ${KX_SYMBOLS_DIR}/${name}.debug
+        COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${KX_SYMBOLS_DIR}/${name}.debug
+                ${source} ${KX_STRIPPED_DIR}/${name}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${depends}
+        COMMENT "Splitting the debug information off ${key}"
+        VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY KX_SPLIT_STAMPS ${stamp})
+endfunction()
+
+# One binary of the package, built by a target or taken as a file, in each destination
+# folder given.
+function(kx_package_binary)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;FILE" "DESTINATIONS")
+    if(arg_TARGET)
+        set(name $<TARGET_FILE_NAME:${arg_TARGET}>)
+        set(key ${arg_TARGET})
+        set(source $<TARGET_FILE:${arg_TARGET}>)
+    else()
+        get_filename_component(name ${arg_FILE} NAME)
+        set(key ${name})
+        set(source ${arg_FILE})
+    endif()
+    if(MINGW)
+        kx_split_debug_information(${key} ${source} ${name} "${arg_TARGET};${arg_FILE}")
+        set(binary ${KX_STRIPPED_DIR}/${name})
+        set(symbols ${KX_SYMBOLS_DIR}/${name}.debug)
+    else()
+        set(binary ${source})
+        set(symbols $<TARGET_PDB_FILE:${arg_TARGET}>)
+    endif()
+    foreach(destination ${arg_DESTINATIONS})
+        kx_package_file(${binary} ${name} ${destination} runtime)
+        install(FILES ${symbols} DESTINATION ${destination} COMPONENT symbols)
+    endforeach()
+endfunction()
+
+# The provider for the host's plugin folder, and kxquery with everything it needs to run on
+# a machine that has nothing else from us.
+kx_package_binary(TARGET KXProvider DESTINATIONS . ${KX_TOOL_DESTINATION})
+kx_package_binary(TARGET kxquery DESTINATIONS ${KX_TOOL_DESTINATION})
+kx_package_binary(TARGET kx_hostservices DESTINATIONS ${KX_TOOL_DESTINATION})
+kx_package_binary(TARGET kx_fwscan DESTINATIONS ${KX_SAMPLE_DESTINATION})
+if(MINGW)
+    foreach(dll ${KX_RUNTIME_DLLS})
+        file(REAL_PATH ${dll} dll)
+        kx_package_binary(FILE ${dll} DESTINATIONS . ${KX_TOOL_DESTINATION})
+    endforeach()
+    get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
+    add_custom_target(kx_package_split ALL DEPENDS ${stamps})
+    include(KxLicenseNotices)
+endif()
+
+# The package's own README: the sample values are the README's own.
+file(STRINGS ${PROJECT_SOURCE_DIR}/README.md KX_SAMPLE_VALUES REGEX "^KX_System\\.[^=]+=")
+list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${KX_PACKAGE_STAGE}/README.txt @ONLY
+               NEWLINE_STYLE CRLF)
+kx_package_file(${KX_PACKAGE_STAGE}/README.txt README.txt . runtime)
+
+# SHA256SUMS lists every other file of the package, written after them.
+get_property(KX_PACKAGE_FILES GLOBAL PROPERTY KX_PACKAGE_FILES)
+install(CODE "set(KX_PACKAGE_FILES \"${KX_PACKAGE_FILES}\")
+              include(\"${CMAKE_CURRENT_LIST_DIR}/KxWriteChecksums.cmake\")"
+        COMPONENT runtime)
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR ZIP)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime symbols)
+set(CPACK_ARCHIVE_RUNTIME_FILE_NAME ${KX_PACKAGE_FILE_NAME})
+set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${KX_SYMBOLS_FILE_NAME})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+include(CPack)

@@ -1,0 +1,45 @@
+# The project version, where the programs and the Windows version resources read it.
+
+set(KX_PRODUCT_NAME "KX value provider")
+
+# Windows writes a version as four numbers; a version without a tweak has 0 there.
+set(KX_VERSION_TWEAK 0)
+if(PROJECT_VERSION_TWEAK)
+    set(KX_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
+endif()
+set(KX_VERSION_BINARY
+    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${KX_VERSION_TWEAK}")
+
+# KxVersion.h: the version as the programs print it. The resource scripts go beside it.
+set(KX_VERSION_DIR ${CMAKE_BINARY_DIR}/generated/version)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/KxVersion.h.in ${KX_VERSION_DIR}/KxVersion.h @ONLY)
+add_library(kx_version INTERFACE)
+target_include_directories(kx_version INTERFACE ${KX_VERSION_DIR})
+
+if(WIN32)
+    enable_language(RC)
+endif()
+set(KX_VERSION_FILE_TYPE_SHARED_LIBRARY VFT_DLL)
+set(KX_VERSION_FILE_TYPE_EXECUTABLE VFT_APP)
+
+# Gives a Windows target a version resource: the project version, the description given,
+# and the file's own name as InternalName and OriginalFilename.
+function(kx_version_resource target description)
+    if(NOT WIN32)
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    set(KX_VERSION_FILE_TYPE ${KX_VERSION_FILE_TYPE_${type}})
+    if(NOT KX_VERSION_FILE_TYPE)
+        message(FATAL_ERROR "kx_version_resource: ${target} is a ${type}, not a DLL or a program")
+    endif()
+    set(KX_VERSION_DESCRIPTION "${description}")
+    set(KX_VERSION_FILE_NAME "$<TARGET_FILE_NAME:${target}>")
+    set(KX_VERSION_INTERNAL_NAME "$<TARGET_FILE_BASE_NAME:${target}>")
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VersionInfo.rc.in
+                   ${KX_VERSION_DIR}/${target}.rc.in @ONLY)
+    # The file name is known only when the build is generated.
+    file(GENERATE OUTPUT ${KX_VERSION_DIR}/${target}.rc INPUT ${KX_VERSION_DIR}/${target}.rc.in)
+    set_source_files_properties(${KX_VERSION_DIR}/${target}.rc PROPERTIES GENERATED TRUE)
+    target_sources(${target} PRIVATE ${KX_VERSION_DIR}/${target}.rc)
+endfunction()

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""kxquery --version in the build tree: its own version, then the provider it would load and
+that file's FileVersion, or why it has none. It answers "which provider is installed?", so every
+case exits 0, whatever the provider."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+WINE_RUN = os.environ["KX_WINE_RUN"]
+BIN = os.environ["KX_BIN_DIR"]
+VERSION = os.environ["KX_VERSION"]
+KXQUERY = os.path.join(BIN, "kxquery.exe")
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def file_version():
+    numbers = VERSION.split(".")
+    return ".".join(numbers + ["0"] * (4 - len(numbers)))
+
+
+def kxquery(*args):
+    return subprocess.run([WINE_RUN, KXQUERY, *args], capture_output=True, timeout=120)
+
+
+class KxQueryVersionTest(unittest.TestCase):
+    def test_version_names_the_provider_and_what_its_resource_says(self):
+        scratch = tempfile.TemporaryDirectory(prefix="kxquery-version-")
+        self.addCleanup(scratch.cleanup)
+        not_a_library = os.path.join(scratch.name, "KXProvider.dll")
+        with open(not_a_library, "wb") as file:
+            file.write(b"not a library")
+        provider = windows_path(os.path.join(BIN, "KXProvider.dll"))
+        missing = windows_path(os.path.join(scratch.name, "nowhere", "KXProvider.dll"))
+        host_services = windows_path(os.path.join(BIN, "HostServices.dll"))
+        cases = [
+            ("its own copy by default", [], provider, "FileVersion " + file_version()),
+            ("the one --provider names", ["--provider", provider], provider,
+             "FileVersion " + file_version()),
+            ("missing, named after --version", ["--provider", missing], missing, "missing"),
+            ("missing, named before --version", ["--provider", missing, "--version"], missing,
+             "missing"),
+            ("a library without a version", ["--provider", host_services], host_services,
+             "carries no version resource"),
+            ("a file that is not a library", ["--provider", windows_path(not_a_library)],
+             windows_path(not_a_library), "carries no version resource"),
+            ("a folder", ["--provider", windows_path(scratch.name)], windows_path(scratch.name),
+             "a folder, not a file"),
+        ]
+        for name, args, shown, outcome in cases:
+            with self.subTest(name):
+                result = kxquery(*(args if "--version" in args else ["--version"] + args))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.decode().splitlines(),
+                                 ["kxquery " + VERSION, "provider %s: %s" % (shown, outcome)])
+
+    def test_a_missing_provider_is_still_a_usage_error_without_version(self):
+        result = kxquery("--all", "--provider", "Z:\\nowhere\\KXProvider.dll")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, b"")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,23 @@
+#pragma once
+
+// kxquery --version: kxquery's own version, then which provider it would load and the
+// FileVersion in that file's version resource. It answers "which provider is installed?"
+// on a customer's machine, so a provider that is missing or carries no version is reported,
+// not treated as an error.
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace kxquery {
+
+// Adds --version to app, which must already define --provider. providerPath is read once
+// parsing is complete, so it holds the --provider value or its default by then.
+void addVersionFlag(CLI::App& app, const std::string& providerPath);
+
+// The lines --version prints, without the final line end.
+std::string versionReport(const std::string& providerPath);
+
+} // namespace kxquery

@@ -7,7 +7,8 @@
 // Every byte that no setter writes carries a background that is neither zero nor the same
 // as its neighbours, in the reserved ranges, beside each field and in the unused parts of the
 // component entries alike: a field read at the wrong offset or width then gives a wrong text
-// instead of hiding among zeros.
+// instead of hiding among zeros. Tests about the bytes themselves, the unread ones included,
+// start from blank() instead and write those ranges through the Reserved names.
 
 #include "KxSystemInfo.h"
 
@@ -46,6 +47,16 @@ enum class EntryField {
     CurrentUpvVersion,
     ExpectedInstId,
     ExpectedUpvVersion,
+};
+
+// The ranges between the fields, which the provider never reads, named by where they start.
+enum class Reserved {
+    At4,
+    At16,
+    At76,
+    At100,
+    At126,
+    At134,
 };
 
 struct ByteSpan {
@@ -88,13 +99,59 @@ inline constexpr std::array<ByteSpan, 7> kEntryFields{{
     {28, 4}, // ExpectedUpvVersion
 }};
 
+// In the order of Reserved.
+inline constexpr std::array<ByteSpan, 6> kReserved{{
+    {4, 4},    // At4
+    {16, 8},   // At16
+    {76, 16},  // At76
+    {100, 4},  // At100
+    {126, 4},  // At126
+    {134, 122} // At134
+}};
+
+// The one unread range of an entry, after its last field.
+constexpr ByteSpan kEntryReserved{32, 16};
+
+// Whether the spans together hold each byte of [0, size) exactly once: the tables above are
+// typed from the documented layout, and a slip in one of them would leave a gap or an overlap.
+template <std::size_t F, std::size_t R>
+constexpr bool coverEachByteOnce(const std::array<ByteSpan, F>& fields,
+                                 const std::array<ByteSpan, R>& reserved, std::size_t size) {
+    for (std::size_t offset = 0; offset < size; ++offset) {
+        std::size_t holders = 0;
+        for (const ByteSpan& at : fields) {
+            holders += offset >= at.offset && offset < at.offset + at.width ? 1u : 0u;
+        }
+        for (const ByteSpan& at : reserved) {
+            holders += offset >= at.offset && offset < at.offset + at.width ? 1u : 0u;
+        }
+        if (holders != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(coverEachByteOnce(kFields, kReserved, kEntriesOffset),
+              "record fields and reserved ranges");
+static_assert(coverEachByteOnce(kEntryFields, std::array<ByteSpan, 1>{{kEntryReserved}},
+                                kEntrySize),
+              "entry fields and reserved range");
+
 constexpr ByteSpan span(Field field) {
     return kFields[static_cast<std::size_t>(field)];
 }
 
+constexpr ByteSpan span(Reserved range) {
+    return kReserved[static_cast<std::size_t>(range)];
+}
+
+constexpr ByteSpan inEntry(std::size_t entry, ByteSpan within) {
+    return {kEntriesOffset + kEntrySize * entry + within.offset, within.width};
+}
+
 constexpr ByteSpan span(std::size_t entry, EntryField field) {
-    const ByteSpan inEntry = kEntryFields[static_cast<std::size_t>(field)];
-    return {kEntriesOffset + kEntrySize * entry + inEntry.offset, inEntry.width};
+    return inEntry(entry, kEntryFields[static_cast<std::size_t>(field)]);
 }
 
 // Never 0, never ASCII (so never a component code or a NUL that ends a text), never 0xFF
@@ -115,6 +172,14 @@ public:
             raw()[offset] = layout::backgroundByte(offset);
         }
         set(Field::Size, static_cast<std::uint32_t>(layout::kRecordSize));
+    }
+
+    // Zero everywhere but the size field, as the provider hands the record to the discovery
+    // library: for tests that show the bytes themselves.
+    static RecordBuilder blank() {
+        RecordBuilder builder;
+        std::memset(builder.raw(), 0, layout::kRecordSize);
+        return builder.set(Field::Size, static_cast<std::uint32_t>(layout::kRecordSize));
     }
 
     // An integer field of two or four bytes.
@@ -144,6 +209,11 @@ public:
         return *this;
     }
 
+    // bytes from index on within a range the provider does not read.
+    RecordBuilder& setReserved(Reserved range, std::size_t index, std::string_view bytes) {
+        return putWithin(layout::span(range), index, bytes);
+    }
+
     RecordBuilder& setEntry(std::size_t entry, EntryField field, std::uint32_t value) {
         return putInteger(entrySpan(entry, field), value);
     }
@@ -168,15 +238,24 @@ public:
             .setEntry(entry, EntryField::ExpectedUpvVersion, expectedUpv);
     }
 
+    // bytes from index on within the unread end of an entry.
+    RecordBuilder& setEntryReserved(std::size_t entry, std::size_t index, std::string_view bytes) {
+        checkEntry(entry);
+        return putWithin(layout::inEntry(entry, layout::kEntryReserved), index, bytes);
+    }
+
     const kx::KxSystemInfo& record() const { return record_; }
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(&record_); }
     const unsigned char* bytesOf(Field field) const { return bytes() + layout::span(field).offset; }
 
 private:
-    static ByteSpan entrySpan(std::size_t entry, EntryField field) {
+    static void checkEntry(std::size_t entry) {
         if (entry >= layout::kEntryCount) {
             throw std::out_of_range("there are four component entries");
         }
+    }
+    static ByteSpan entrySpan(std::size_t entry, EntryField field) {
+        checkEntry(entry);
         return layout::span(entry, field);
     }
 
@@ -207,6 +286,14 @@ private:
             throw std::invalid_argument("not the field's width of bytes");
         }
         std::memcpy(raw() + at.offset, bytes.data(), bytes.size());
+        return *this;
+    }
+
+    RecordBuilder& putWithin(ByteSpan range, std::size_t index, std::string_view bytes) {
+        if (index > range.width || bytes.size() > range.width - index) {
+            throw std::out_of_range("past the end of the reserved range");
+        }
+        std::memcpy(raw() + range.offset + index, bytes.data(), bytes.size());
         return *this;
     }
 

@@ -12,6 +12,8 @@
 namespace {
 
 using kxquery::EntryStatus;
+using kxtest::EntryField;
+using kxtest::Field;
 using kxtest::RecordBuilder;
 
 std::vector<const kxquery::FieldView*> allFields(const kxquery::RecordView& view) {
@@ -27,17 +29,10 @@ std::vector<const kxquery::FieldView*> allFields(const kxquery::RecordView& view
     return fields;
 }
 
-// Every byte different from its neighbours, so that a field cut at the wrong place shows.
-RecordBuilder patterned() {
-    RecordBuilder builder;
-    for (std::size_t offset = 0; offset < sizeof(kx::KxSystemInfo); ++offset) {
-        builder.fill(offset, 1, static_cast<unsigned char>(offset * 7 + 3));
-    }
-    return builder;
-}
-
+// The builder's background alone differs from byte to byte, so a field cut at the wrong place
+// shows.
 TEST(RecordExplain, FieldsCoverEveryByteOnceInOffsetOrder) {
-    const RecordBuilder builder = patterned();
+    const RecordBuilder builder;
     const kxquery::RecordView view = kxquery::explainRecord(builder.record());
     std::vector<unsigned char> joined;
     for (const kxquery::FieldView* field : allFields(view)) {
@@ -57,11 +52,11 @@ TEST(RecordExplain, FieldsCoverEveryByteOnceInOffsetOrder) {
 TEST(RecordExplain, ShowsEachAnsweredKeyOnceWithTheProvidersValue) {
     const RecordBuilder records[] = {
         RecordBuilder()
-            .putVersion(8, 12, 0, 1045, 3)
-            .putBytes(32, "Contoso Systems")
-            .put32(68, 0xF03F)
-            .put16(124, 8192)
-            .put32(130, 0x00010004)
+            .setVersion(Field::FirmwareVersion, 12, 0, 1045, 3)
+            .setText(Field::SystemManufacturer, "Contoso Systems")
+            .set(Field::Capabilities, 0xF03F)
+            .set(Field::FirmwareSize, 8192)
+            .set(Field::CriticalHotfixDescriptor, 0x00010004)
             .putEntry(0, "MDMV", 1, 4, 0x1A2B, 7, 0x1A2B, 8)
             .putEntry(1, "WCO$", 3, 2, 34, 12, 34, 12)
             .putEntry(2, "LOCL", 0, 1, 773, 3, 774, 4),
@@ -69,7 +64,8 @@ TEST(RecordExplain, ShowsEachAnsweredKeyOnceWithTheProvidersValue) {
             .putEntry(0, "LOCL", 5, 1, 2, 3, 4, 5)
             .putEntry(1, "LOCL", 6, 7, 8, 9, 10, 11)
             .putEntry(2, "WCOD", 7, 1, 1, 1, 1, 1),
-        patterned(),
+        RecordBuilder(),
+        RecordBuilder::blank(),
     };
     for (const RecordBuilder& builder : records) {
         const kxquery::RecordView view = kxquery::explainRecord(builder.record());
@@ -94,7 +90,7 @@ TEST(RecordExplain, ShowsEachAnsweredKeyOnceWithTheProvidersValue) {
 }
 
 TEST(RecordExplain, FieldsNoKeySelectsAreNotRead) {
-    const kxquery::RecordView view = kxquery::explainRecord(patterned().record());
+    const kxquery::RecordView view = kxquery::explainRecord(RecordBuilder().record());
     std::vector<std::string> unread;
     for (const kxquery::FieldView& field : view.fields) {
         if (!field.read) {
@@ -114,7 +110,7 @@ TEST(RecordExplain, EntryStatusFollowsTheFirstMatchingCode) {
         std::vector<std::string> notes;
     } cases[] = {
         {"three codes and an empty entry",
-         RecordBuilder()
+         RecordBuilder::blank()
              .putEntry(0, "MDMV", 1, 1, 1, 1, 1, 1)
              .putEntry(1, "WCO$", 1, 1, 1, 1, 1, 1)
              .putEntry(2, "LOCL", 1, 1, 1, 1, 1, 1),
@@ -122,7 +118,7 @@ TEST(RecordExplain, EntryStatusFollowsTheFirstMatchingCode) {
          {"selected by the .MDMV. keys", "selected by the .WCOD. keys",
           "selected by the .LOCL. keys", "empty"}},
         {"a code seen twice answers from the first",
-         RecordBuilder()
+         RecordBuilder::blank()
              .putEntry(1, "LOCL", 1, 1, 1, 1, 1, 1)
              .putEntry(2, "MDMV", 1, 1, 1, 1, 1, 1)
              .putEntry(3, "LOCL", 2, 2, 2, 2, 2, 2),
@@ -130,16 +126,16 @@ TEST(RecordExplain, EntryStatusFollowsTheFirstMatchingCode) {
          {"empty", "selected by the .LOCL. keys", "selected by the .MDMV. keys",
           "not selected: entry 1 has the same code"}},
         {"the key's spelling, an unknown code, a zero code with data",
-         RecordBuilder()
+         RecordBuilder::blank()
              .putEntry(0, "WCOD", 1, 1, 1, 1, 1, 1)
              .putEntry(1, "ABCD", 1, 1, 1, 1, 1, 1)
-             .put32(RecordBuilder::entryOffset(2) + 4, 9)
+             .setEntry(2, EntryField::Flags, 9)
              .putEntry(3, "wcod", 1, 1, 1, 1, 1, 1),
          {EntryStatus::Misspelled, EntryStatus::Unknown, EntryStatus::Unknown,
           EntryStatus::Unknown},
          {"not selected: keys ask for WCO$", "unknown code", "unknown code", "unknown code"}},
         {"a byte of data far in the entry makes it not empty",
-         RecordBuilder().fill(RecordBuilder::entryOffset(0) + 47, 1, 1),
+         RecordBuilder::blank().setEntryReserved(0, 15, "\x01"),
          {EntryStatus::Unknown, EntryStatus::Empty, EntryStatus::Empty, EntryStatus::Empty},
          {"unknown code", "empty", "empty", "empty"}},
     };
@@ -180,7 +176,9 @@ TEST(RecordExplain, ManufacturerFillingTheWholeFieldIsNoted) {
     } cases[] = {{full, full, true}, {"Contoso", "Contoso", false}, {"", "", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const RecordBuilder builder = RecordBuilder().putBytes(32, c.text).fill(64, 4, 'Z');
+        const RecordBuilder builder = RecordBuilder()
+                                          .setText(Field::SystemManufacturer, c.text)
+                                          .setBytes(Field::KxbxFwuConfig, "ZZZZ");
         const kxquery::RecordView view = kxquery::explainRecord(builder.record());
         const kxquery::FieldView& field = view.fields[6];
         ASSERT_EQ(field.name, "systemManufacturer");
@@ -191,18 +189,16 @@ TEST(RecordExplain, ManufacturerFillingTheWholeFieldIsNoted) {
 }
 
 TEST(RecordExplain, RecordComparedWithItselfHasNoDifference) {
-    const RecordBuilder builder = patterned();
+    const RecordBuilder builder;
     EXPECT_TRUE(kxquery::compareRecords(builder.record(), builder.record()).empty());
 }
 
-// Whatever byte changes, some field or entry says so.
-TEST(RecordExplain, EveryChangedByteIsReported) {
-    const RecordBuilder base = RecordBuilder().putEntry(0, "LOCL", 1, 1, 1, 1, 1, 1);
-    for (std::size_t offset = 0; offset < sizeof(kx::KxSystemInfo); ++offset) {
-        RecordBuilder changed = base;
-        changed.fill(offset, 1, static_cast<unsigned char>(base.bytes()[offset] ^ 0x40u));
-        const kxquery::RecordDifference difference =
-            kxquery::compareRecords(base.record(), changed.record());
+// Flips each byte of base in turn and expects exactly one reported field to hold it.
+void expectEachChangedByteReportedOnce(const kx::KxSystemInfo& base) {
+    for (std::size_t offset = 0; offset < sizeof base; ++offset) {
+        kx::KxSystemInfo changed = base;
+        reinterpret_cast<unsigned char*>(&changed)[offset] ^= 0x40u;
+        const kxquery::RecordDifference difference = kxquery::compareRecords(base, changed);
         std::size_t reported = 0;
         for (std::size_t index : difference.fields) {
             const kxquery::FieldView& field = difference.records[0].fields[index];
@@ -219,13 +215,29 @@ TEST(RecordExplain, EveryChangedByteIsReported) {
     }
 }
 
+// Whatever byte changes, some field or entry says so: on zeros, where a changed byte can wake
+// an empty entry, and on the background, where every entry is already unknown.
+TEST(RecordExplain, EveryChangedByteIsReported) {
+    const struct {
+        const char* name;
+        RecordBuilder base;
+    } cases[] = {
+        {"blank", RecordBuilder::blank().putEntry(0, "LOCL", 1, 1, 1, 1, 1, 1)},
+        {"background", RecordBuilder().putEntry(0, "LOCL", 1, 1, 1, 1, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectEachChangedByteReportedOnce(c.base.record());
+    }
+}
+
 TEST(RecordExplain, ComparisonNamesChangedFieldsAndEntriesOnly) {
     const RecordBuilder first = RecordBuilder()
-                                    .put32(68, 7)
+                                    .set(Field::Capabilities, 7)
                                     .putEntry(0, "MDMV", 1, 1, 1, 1, 1, 1)
                                     .putEntry(1, "LOCL", 2, 2, 2, 2, 2, 2);
     RecordBuilder second = first;
-    second.put32(68, 8).put32(RecordBuilder::entryOffset(1) + 4, 3);
+    second.set(Field::Capabilities, 8).setEntry(1, EntryField::Flags, 3);
     const kxquery::RecordDifference difference =
         kxquery::compareRecords(first.record(), second.record());
     ASSERT_EQ(difference.fields.size(), 1u);
@@ -244,7 +256,7 @@ TEST(RecordExplain, ComparisonShowsAnEntryThatStopsAnswering) {
     const RecordBuilder first =
         RecordBuilder().putEntry(0, "MDMV", 1, 1, 1, 1, 1, 1).putEntry(1, "LOCL", 2, 2, 2, 2, 2, 2);
     RecordBuilder second = first;
-    second.putBytes(RecordBuilder::entryOffset(0), "LOCL");
+    second.setEntryCode(0, "LOCL");
     const kxquery::RecordDifference difference =
         kxquery::compareRecords(first.record(), second.record());
     ASSERT_EQ(difference.entries.size(), 2u);

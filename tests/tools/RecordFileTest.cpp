@@ -10,6 +10,7 @@
 
 namespace {
 
+using kxtest::Field;
 using kxtest::RecordBuilder;
 
 class RecordFileTest : public ::testing::Test {
@@ -40,7 +41,9 @@ std::string recordText(const RecordBuilder& builder) {
 }
 
 TEST_F(RecordFileTest, ReadsExactlyOneRecord) {
-    const RecordBuilder builder = RecordBuilder().put32(68, 7).putBytes(447, "\x5a");
+    // A byte of its own at the very end, so that a read one byte short shows.
+    const RecordBuilder builder =
+        RecordBuilder().set(Field::Capabilities, 7).setEntryReserved(3, 15, "\x5a");
     const std::string path = write("kx-exact.record", recordText(builder));
     kx::KxSystemInfo record{};
     EXPECT_EQ(kxquery::readRecordFile(path, record), "");

@@ -10,15 +10,20 @@
 
 namespace {
 
+using kxtest::EntryField;
+using kxtest::Field;
 using kxtest::RecordBuilder;
+using kxtest::Reserved;
 
 const std::array<std::string, 2> kNames = {"a.record", "b.record"};
 
+// On zeros, so that the few bytes set stand out in the expected texts; three of them in a
+// range the provider does not read.
 RecordBuilder crafted() {
-    return RecordBuilder()
-        .putVersion(8, 1, 2, 3, 4)
-        .put32(68, 7)
-        .fill(140, 3, 0xEE)
+    return RecordBuilder::blank()
+        .setVersion(Field::FirmwareVersion, 1, 2, 3, 4)
+        .set(Field::Capabilities, 7)
+        .setReserved(Reserved::At134, 6, "\xee\xee\xee")
         .putEntry(0, "LOCL", 9, 5, 1, 2, 3, 4)
         .putEntry(1, "LOCL", 10, 6, 1, 2, 3, 4)
         .putEntry(2, "WCOD", 11, 7, 1, 2, 3, 4);
@@ -95,8 +100,8 @@ TEST(RecordReport, ExplainTextShowsOffsetsBytesAndValues) {
 
 TEST(RecordReport, ExplainTextMarksAFullManufacturerOnALineOfItsOwn) {
     const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-    const std::vector<std::string> text =
-        lines(explainText(RecordBuilder().putBytes(32, full), kxquery::kPlainText));
+    const std::vector<std::string> text = lines(explainText(
+        RecordBuilder().setBytes(Field::SystemManufacturer, full), kxquery::kPlainText));
     const auto at = std::find_if(text.begin(), text.end(), [](const std::string& line) {
         return line.find("systemManufacturer") != std::string::npos;
     });
@@ -124,7 +129,7 @@ TEST(RecordReport, EqualRecordsPrintNothing) {
 
 TEST(RecordReport, DifferenceTextShowsBothSidesOfEachChange) {
     RecordBuilder second = crafted();
-    second.put32(68, 0x107).put32(RecordBuilder::entryOffset(0) + 20, 6);
+    second.set(Field::Capabilities, 0x107).setEntry(0, EntryField::CurrentUpvVersion, 6);
     const std::string text = differenceText(crafted(), second, kxquery::kPlainText);
     EXPECT_EQ(text,
               "--- a.record\n"
@@ -146,7 +151,7 @@ TEST(RecordReport, DifferenceTextShowsBothSidesOfEachChange) {
 
 TEST(RecordReport, DifferenceTextShowsAChangedEntryStatusOnBothSides) {
     RecordBuilder second = crafted();
-    second.putBytes(RecordBuilder::entryOffset(2), "WCO$");
+    second.setEntryCode(2, "WCO$");
     const std::vector<std::string> text =
         lines(differenceText(crafted(), second, kxquery::kPlainText));
     ASSERT_GE(text.size(), 6u);
@@ -194,14 +199,14 @@ TEST(RecordReport, ExplainJsonHasEveryFieldWithItsBytes) {
 
 TEST(RecordReport, JsonReplacesBytesThatAreNotUtf8) {
     std::ostringstream out;
-    const RecordBuilder builder = RecordBuilder().putBytes(32, "Caf\xe9");
+    const RecordBuilder builder = RecordBuilder().setText(Field::SystemManufacturer, "Caf\xe9");
     kxquery::writeRecordJson(kxquery::explainRecord(builder.record()), out);
     EXPECT_EQ(nlohmann::json::parse(out.str())["fields"][6]["value"], "Caf\xef\xbf\xbd");
 }
 
 TEST(RecordReport, DifferenceJsonGivesBothSidesOrSaysEqual) {
     RecordBuilder second = crafted();
-    second.put32(68, 8).put32(RecordBuilder::entryOffset(1) + 4, 12);
+    second.set(Field::Capabilities, 8).setEntry(1, EntryField::Flags, 12);
     std::ostringstream out;
     kxquery::writeDifferenceJson(kxquery::compareRecords(crafted().record(), second.record()),
                                  kNames, out);

@@ -15,3 +15,9 @@ if(KX_SANITIZE AND NOT WIN32)
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The fuzz build: coverage instrumentation for all code the fuzzer reaches; only the fuzzer
+# itself links libFuzzer's main (fuzz/).
+if(KX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

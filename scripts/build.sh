@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one or more build trees under build/.
-# Usage: scripts/build.sh [windows|native|sanitize|fuzz]...   (default: windows native)
+# Usage: scripts/build.sh [windows|msvc|native|sanitize|fuzz]...   (default: windows native)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +16,7 @@ flavours=("$@")
 for flavour in "${flavours[@]}"; do
     case $flavour in
     windows) build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake ;;
+    msvc) build build/msvc -DCMAKE_TOOLCHAIN_FILE=cmake/msvc-i686.cmake ;;
     native) build build/native ;;
     sanitize) build build/sanitize -DKX_SANITIZE=ON -DKX_BENCHMARKS=OFF ;;
     fuzz) build build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -16,7 +16,8 @@ flavours=("$@")
 for flavour in "${flavours[@]}"; do
     case $flavour in
     windows) build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake ;;
-    msvc) build build/msvc -DCMAKE_TOOLCHAIN_FILE=cmake/msvc-i686.cmake ;;
+    msvc) build build/msvc -DCMAKE_TOOLCHAIN_FILE=cmake/msvc-i686.cmake \
+              ${KX_MSVC_STL_DIR:+-DKX_MSVC_STL_DIR="$KX_MSVC_STL_DIR"} ;;
     native) build build/native ;;
     sanitize) build build/sanitize -DKX_SANITIZE=ON -DKX_BENCHMARKS=OFF ;;
     fuzz) build build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -2,7 +2,9 @@
 # i686-pc-windows-msvc, Microsoft's open-source standard library, and at run time the
 # msvcp140, vcruntime140 and ucrtbase DLLs that Wine provides. What Visual Studio would bring
 # beside the compiler (the closed vcruntime headers, the static part of the runtime, import
-# libraries) comes from cmake/msvc/, built inside the build tree (KX_MSVC_WINE below).
+# libraries) comes from cmake/msvc/, built inside the build tree (KX_MSVC_WINE below). Only the
+# STL's headers are used: the one piece of msvcprt.lib's static part that the modules need,
+# std::_Facet_Register, is in cmake/msvc/crt.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
 

@@ -23,23 +23,15 @@ function(kx_msvc_runtime_library name)
 endfunction()
 set(kx_crt ${kx_msvc_dir}/crt)
 kx_msvc_runtime_library(kx_msvc_crt_common ${kx_crt}/crt_common.cpp ${kx_crt}/crt_sections.cpp
-                        ${kx_crt}/crt_tls.cpp ${kx_crt}/chkstk.cpp)
+                        ${kx_crt}/crt_tls.cpp ${kx_crt}/msvcprt_static.cpp)
 kx_msvc_runtime_library(kx_msvc_crt_exe ${kx_crt}/crt_exe.cpp)
 kx_msvc_runtime_library(kx_msvc_crt_dll ${kx_crt}/crt_dll.cpp ${kx_crt}/dllmain_stub.cpp)
-# The STL's own sources for what Visual Studio puts in the static part of msvcprt.lib.
-set(kx_stl_src ${KX_MSVC_STL_DIR}/src)
-kx_msvc_runtime_library(kx_msvc_stl_static ${kx_crt}/msvcprt_static.cpp
-    ${kx_stl_src}/charconv.cpp ${kx_stl_src}/xcharconv_ryu_tables.cpp
-    ${kx_stl_src}/xcharconv_tables_double.cpp ${kx_stl_src}/xcharconv_tables_float.cpp
-    ${kx_stl_src}/xonce2.cpp ${kx_stl_src}/sharedmutex.cpp ${kx_stl_src}/format.cpp)
-target_compile_definitions(kx_msvc_stl_static PRIVATE _CRTBLD)
-target_include_directories(kx_msvc_stl_static PRIVATE ${kx_stl_src})
 
 add_library(kx_msvc_runtime INTERFACE)
 target_link_libraries(kx_msvc_runtime INTERFACE
     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:kx_msvc_crt_exe>
     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:kx_msvc_crt_dll>
-    kx_msvc_crt_common kx_msvc_stl_static ${kx_import_libs})
+    kx_msvc_crt_common ${kx_import_libs})
 add_dependencies(kx_msvc_runtime kx_msvc_import_libs)
 link_libraries(kx_msvc_runtime)
 

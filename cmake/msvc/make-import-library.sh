@@ -10,19 +10,17 @@ name=$1
 out=$2
 llvm=$3
 wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
-[ -f "$wine_dlls/$name.dll" ] || { echo "$wine_dlls/$name.dll not found: install wine32" >&2; exit 1; }
+[ -f "$wine_dlls/$name.dll" ] || { echo "$wine_dlls/$name.dll not found: install wine32:i386" >&2; exit 1; }
+[ -f "$wine_dlls/lib$name.a" ] || { echo "$wine_dlls/lib$name.a not found: install libwine-dev:i386" >&2; exit 1; }
 mkdir -p "$out"
 
 # Export table rows are "ordinal [RVA] name"; the header row has no number in front.
 "$llvm/llvm-objdump" -p "$wine_dlls/$name.dll" |
     awk '/Export Table/ {on = 1; next} on && NF >= 2 && $1 ~ /^[0-9]+$/ {
              n = ($2 ~ /^0x/) ? $3 : $2; if (n != "") print n }' >"$out/$name.names"
-: >"$out/$name.decorated"
-if [ -f "$wine_dlls/lib$name.a" ]; then
-    "$llvm/llvm-nm" "$wine_dlls/lib$name.a" 2>/dev/null |
-        awk '$2 == "T" && $3 ~ /^_[^?].*@[0-9]+$/ { print substr($3, 2) }' |
-        sort -u >"$out/$name.decorated"
-fi
+"$llvm/llvm-nm" "$wine_dlls/lib$name.a" 2>/dev/null |
+    awk '$2 == "T" && $3 ~ /^_[^?].*@[0-9]+$/ { print substr($3, 2) }' |
+    sort -u >"$out/$name.decorated"
 {
     echo "LIBRARY $name.dll"
     echo "EXPORTS"

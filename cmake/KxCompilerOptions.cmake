@@ -10,8 +10,22 @@ function(kx_target_warnings target)
     endif()
 endfunction()
 
+# TN_GetValue is extern "C" and lets exceptions pass to the host (its logger's, an allocation
+# failure): /EHs without the c that CMake's default /EHsc adds, which would let the compiler
+# assume that C functions never throw. The same for every module, since each of them either
+# throws through the provider or catches what comes out of it.
+if(MSVC)
+    string(REPLACE "/EHsc" "/EHs" CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS}")
+endif()
+
 if(KX_SANITIZE AND NOT WIN32)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The fuzz build: coverage instrumentation for all code the fuzzer reaches; only the fuzzer
+# itself links libFuzzer's main (fuzz/).
+if(KX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

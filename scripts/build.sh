@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(windows native)
 for preset in "${presets[@]}"; do
-    cmake --preset "$preset" >/dev/null
+    # The MSVC-ABI tree takes Microsoft's STL from KX_MSVC_STL_DIR when it is set.
+    stl=()
+    if [ "$preset" = msvc ] && [ -n "${KX_MSVC_STL_DIR:-}" ]; then
+        stl=(-DKX_MSVC_STL_DIR="$KX_MSVC_STL_DIR")
+    fi
+    cmake --preset "$preset" "${stl[@]}" >/dev/null
     cmake --build --preset "$preset" -j "$(nproc)"
 done

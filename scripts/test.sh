@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: formatting, the native unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (built by g++ and by clang), a bounded
-# libFuzzer run, one brief run of each benchmark, and the Windows builds' tests under Wine.
-# Each tree is configured, built and tested through its preset in CMakePresets.json.
-# KX_FUZZ_SECONDS sets the fuzzing time (default 60).
+# libFuzzer run, one brief run of each benchmark, and the tests of both Windows builds (MinGW
+# and the MSVC ABI) under Wine. Each tree is configured, built and tested through its preset in
+# CMakePresets.json. KX_FUZZ_SECONDS sets the fuzzing time (default 60); KX_MSVC_STL_DIR names
+# Microsoft's STL for the MSVC-ABI build (default ../shared/msvc-wine/stl).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-trees=(sanitize fuzz native windows)
-# The MSVC-ABI tree, where its toolchain is there.
-msvc=false
-if [ -f cmake/msvc-i686.cmake ]; then
-    msvc=true
-    trees+=(msvc)
-fi
-
 scripts/check-format.sh
-scripts/build.sh "${trees[@]}"
+stl=${KX_MSVC_STL_DIR:-../shared/msvc-wine/stl}
+windows_builds=(windows)
+if [ -f "$stl/inc/yvals_core.h" ]; then
+    windows_builds+=(msvc)
+else
+    echo "== MSVC-ABI build skipped: no Microsoft STL at $stl (set KX_MSVC_STL_DIR; README, Deploying)"
+fi
+scripts/build.sh sanitize fuzz native "${windows_builds[@]}"
 
 echo "== native unit tests (ASan + UBSan)"
 ctest --preset sanitize -j "$jobs"
@@ -34,7 +34,7 @@ echo "== Windows build under Wine, with its release packages"
 cmake --build --preset windows --target package >/dev/null
 ctest --preset windows -j "$jobs"
 
-if $msvc; then
+if [[ " ${windows_builds[*]} " == *" msvc "* ]]; then
     echo "== MSVC-ABI build under Wine"
     ctest --preset msvc -j "$jobs"
 fi

@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
-# Checks the built provider DLL: 32-bit Intel PE, exactly one export (TN_GetValue), and
-# imports only from system DLLs, the shared C++ runtime and the host services library.
+# Checks the built provider DLL: 32-bit Intel PE, exactly one export (TN_GetValue, undecorated),
+# and imports only from system DLLs, the host services library and the C++ runtime of the
+# build's ABI, which it must import rather than carry.
+# Usage: check-provider-image.sh DLL LLVM_OBJDUMP mingw|msvc
 set -euo pipefail
 dll=$1
 objdump=$2
+runtime=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+declare -A allowed=(
+    [mingw]='^(KERNEL32|msvcrt|api-ms-win-crt-[a-z0-9-]+|USER32|ADVAPI32|libstdc\+\+-6|libgcc_s_dw2-1|libwinpthread-1|HostServices)\.dll$'
+    [msvc]='^(KERNEL32|ntdll|ucrtbase|api-ms-win-crt-[a-z0-9-]+|vcruntime140|msvcp140|HostServices)\.dll$'
+)
+declare -A needed=(
+    [mingw]='libstdc++-6.dll HostServices.dll'
+    [msvc]='msvcp140.dll vcruntime140.dll HostServices.dll'
+)
+# GCC's unwind tables: a GNU runtime linked in statically would bring them.
+declare -A forbidden_sections=([mingw]='' [msvc]='.eh_frame')
+[ -n "${allowed[$runtime]:-}" ] || fail "unknown runtime: $runtime"
 
 file -b "$dll" | grep -q '^PE32 executable (DLL).*Intel 80386' || fail "not a PE32 i386 DLL: $(file -b "$dll")"
 
 dump=$("$objdump" -p "$dll")
-exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^[ \t]*\[ *[0-9]+\]/ {print $NF; next} on {exit}' <<<"$dump")
+exports=$(awk '/^Export Table:/ {on=1; next} on && /^ *Ordinal +RVA +Name/ {rows=1; next}
+               rows && NF == 3 && $1 ~ /^[0-9]+$/ {print $3; next} rows && NF < 2 {exit}' <<<"$dump")
 [ "$exports" = "TN_GetValue" ] || fail "export table is not exactly TN_GetValue: [$exports]"
 
-allowed='^(KERNEL32|msvcrt|api-ms-win-crt-[a-z0-9-]+|USER32|ADVAPI32|libstdc\+\+-6|libgcc_s_dw2-1|libwinpthread-1|HostServices)\.dll$'
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$dump")
 [ -n "$imports" ] || fail "no imports found"
 while read -r name; do
-    grep -Eiq "$allowed" <<<"$name" || fail "unexpected import: $name"
+    grep -Eiq "${allowed[$runtime]}" <<<"$name" || fail "unexpected import: $name"
 done <<<"$imports"
-for needed in libstdc++-6.dll HostServices.dll; do
-    grep -qx "$needed" <<<"$imports" || fail "does not import $needed (static runtime or no host services?)"
+for dll_name in ${needed[$runtime]}; do
+    grep -qix "$dll_name" <<<"$imports" || fail "does not import $dll_name (static runtime or no host services?)"
 done
-echo "ok: PE32 i386, exports [$exports], imports: $(tr '\n' ' ' <<<"$imports")"
+
+sections=$("$objdump" -h "$dll" | awk '$1 ~ /^[0-9]+$/ {print $2}')
+for section in ${forbidden_sections[$runtime]}; do
+    ! grep -qx -- "$section" <<<"$sections" || fail "has a $section section: a GNU runtime is linked in"
+done
+echo "ok ($runtime): PE32 i386, exports [$exports], imports: $(tr '\n' ' ' <<<"$imports")"

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""kxquery --all on the stand-in's built-in sample prints exactly sample-all.txt, and the
+README shows exactly that text: the one place where the sample's values are written down."""
+
+import difflib
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXPECTED_FILE = os.path.join(HERE, "sample-all.txt")
+README = os.path.join(HERE, "..", "..", "README.md")
+
+
+def fenced_blocks(text):
+    return re.findall(r"^```[a-z]*\n(.*?)^```\n", text, re.M | re.S)
+
+
+def differences(expected, actual, label):
+    return "".join(difflib.unified_diff(expected.splitlines(True), actual.splitlines(True),
+                                        "sample-all.txt", label))
+
+
+def main():
+    with open(EXPECTED_FILE, "rb") as file:
+        expected = file.read()
+    failures = []
+
+    environment = dict(os.environ)
+    environment.pop("KXFWSCAN_RECORD", None)
+    environment.pop("KXFWSCAN_RESULT", None)
+    kxquery = os.path.join(os.environ["KX_BIN_DIR"], "kxquery.exe")
+    result = subprocess.run([os.environ["KX_WINE_RUN"], kxquery, "--all"], capture_output=True,
+                            env=environment, timeout=120)
+    if result.returncode != 0 or result.stderr:
+        failures.append(f"kxquery --all: exit {result.returncode}, stderr {result.stderr!r}")
+    if result.stdout != expected:
+        failures.append(differences(expected.decode("latin-1"), result.stdout.decode("latin-1"),
+                                    "kxquery --all"))
+
+    with open(README, encoding="utf-8") as file:
+        shown = [b for b in fenced_blocks(file.read()) if b.startswith("KX_System.Capabilities=")]
+    if shown != [expected.decode("utf-8")]:
+        failures.append("README's sample block is not sample-all.txt:\n" +
+                        differences(expected.decode("utf-8"), shown[0] if shown else "", "README.md"))
+
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    print("ok: kxquery --all prints sample-all.txt, as the README shows" if not failures
+          else "FAIL")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -48,6 +48,8 @@ string(APPEND kx_flags " -D_USE_STD_VECTOR_ALGORITHMS=0 -D_CRT_SECURE_NO_WARNING
 set(CMAKE_C_FLAGS_INIT "${kx_flags} ${kx_includes}")
 set(CMAKE_CXX_FLAGS_INIT "${kx_flags} ${kx_includes}")
 set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
+# Version resources include <winver.h>, which comes with Wine's Windows headers.
+set(CMAKE_RC_FLAGS_INIT "/I${kx_wine_include}/windows")
 
 # The runtime libraries are added per target by cmake/msvc/KxMsvcWineRuntime.cmake; none of
 # Visual Studio's defaults (user32.lib and friends) exist here.

@@ -13,10 +13,6 @@ VERSION = os.environ["KX_VERSION"]
 BUILT_BINARIES = os.environ["KX_BUILT_BINARIES"].split("|")
 
 
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 def version_quad():
     numbers = [int(part) for part in VERSION.split(".")]
     return tuple(numbers + [0] * (4 - len(numbers)))

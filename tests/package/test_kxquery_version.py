@@ -4,18 +4,11 @@ that file's FileVersion, or why it has none. It answers "which provider is insta
 case exits 0, whatever the provider."""
 
 import os
-import subprocess
-import tempfile
 import unittest
 
-WINE_RUN = os.environ["KX_WINE_RUN"]
-BIN = os.environ["KX_BIN_DIR"]
+from windows_program import ScratchFolderTest, bin_dir, kxquery, windows_path
+
 VERSION = os.environ["KX_VERSION"]
-KXQUERY = os.path.join(BIN, "kxquery.exe")
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def file_version():
@@ -23,20 +16,12 @@ def file_version():
     return ".".join(numbers + ["0"] * (4 - len(numbers)))
 
 
-def kxquery(*args):
-    return subprocess.run([WINE_RUN, KXQUERY, *args], capture_output=True, timeout=120)
-
-
-class KxQueryVersionTest(unittest.TestCase):
+class KxQueryVersionTest(ScratchFolderTest):
     def test_version_names_the_provider_and_what_its_resource_says(self):
-        scratch = tempfile.TemporaryDirectory(prefix="kxquery-version-")
-        self.addCleanup(scratch.cleanup)
-        not_a_library = os.path.join(scratch.name, "KXProvider.dll")
-        with open(not_a_library, "wb") as file:
-            file.write(b"not a library")
-        provider = windows_path(os.path.join(BIN, "KXProvider.dll"))
-        missing = windows_path(os.path.join(scratch.name, "nowhere", "KXProvider.dll"))
-        host_services = windows_path(os.path.join(BIN, "HostServices.dll"))
+        not_a_library = self.write_record("KXProvider.dll", b"not a library")
+        provider = windows_path(os.path.join(bin_dir(), "KXProvider.dll"))
+        missing = windows_path(os.path.join(self.folder, "nowhere", "KXProvider.dll"))
+        host_services = windows_path(os.path.join(bin_dir(), "HostServices.dll"))
         cases = [
             ("its own copy by default", [], provider, "FileVersion " + file_version()),
             ("the one --provider names", ["--provider", provider], provider,
@@ -48,7 +33,7 @@ class KxQueryVersionTest(unittest.TestCase):
              "carries no version resource"),
             ("a file that is not a library", ["--provider", windows_path(not_a_library)],
              windows_path(not_a_library), "carries no version resource"),
-            ("a folder", ["--provider", windows_path(scratch.name)], windows_path(scratch.name),
+            ("a folder", ["--provider", windows_path(self.folder)], windows_path(self.folder),
              "a folder, not a file"),
         ]
         for name, args, shown, outcome in cases:

@@ -16,9 +16,8 @@ from hashlib import sha256
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import PackageFiles  # noqa: E402
-from PackageFiles import windows_path  # noqa: E402
+from windows_program import run, windows_path  # noqa: E402
 
-WINE_RUN = os.environ["KX_WINE_RUN"]
 README = os.environ["KX_README"]
 OBJDUMP = os.environ["KX_OBJDUMP"]
 ADDR2LINE = os.environ["KX_ADDR2LINE"]
@@ -78,9 +77,8 @@ class PackageTest(PackageFiles.UnpackedPackages):
     def kxquery(self, *args):
         # An empty working folder: a DLL missing beside kxquery must not be found elsewhere.
         with tempfile.TemporaryDirectory(prefix="kx-cwd-") as cwd:
-            return subprocess.run(
-                [WINE_RUN, windows_path(os.path.join(self.root, "kxquery", "kxquery.exe")), *args],
-                capture_output=True, timeout=120, cwd=cwd)
+            return run(windows_path(os.path.join(self.root, "kxquery", "kxquery.exe")), *args,
+                       cwd=cwd)
 
     def test_package_holds_exactly_the_expected_files(self):
         self.assertEqual(self.files(self.root), EXPECTED)

@@ -5,8 +5,10 @@ README shows exactly that text: the one place where the sample's values are writ
 import difflib
 import os
 import re
-import subprocess
 import sys
+
+import kxfwscan_control
+from windows_program import kxquery
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPECTED_FILE = os.path.join(HERE, "sample-all.txt")
@@ -27,12 +29,8 @@ def main():
         expected = file.read()
     failures = []
 
-    environment = dict(os.environ)
-    environment.pop("KXFWSCAN_RECORD", None)
-    environment.pop("KXFWSCAN_RESULT", None)
-    kxquery = os.path.join(os.environ["KX_BIN_DIR"], "kxquery.exe")
-    result = subprocess.run([os.environ["KX_WINE_RUN"], kxquery, "--all"], capture_output=True,
-                            env=environment, timeout=120)
+    # The built-in sample, whatever record or result this environment would choose.
+    result = kxquery("--all", env={kxfwscan_control.RECORD: None, kxfwscan_control.RESULT: None})
     if result.returncode != 0 or result.stderr:
         failures.append(f"kxquery --all: exit {result.returncode}, stderr {result.stderr!r}")
     if result.stdout != expected:

@@ -7,49 +7,21 @@ import os
 import re
 import resource
 import signal
-import struct
-import subprocess
-import sys
-import tempfile
 import unittest
 
 import kxfwscan_control
+from record_bytes import Record
+from windows_program import ScratchFolderTest, bin_dir, folder_arg, kxquery as run, windows_path
 
-# Empty on Windows itself, where kxquery.exe runs without Wine and sees paths as they are.
-WINE_RUN = os.environ.get("KX_WINE_RUN", "")
-RUNNER = [WINE_RUN] if WINE_RUN else []
-BIN = os.environ["KX_BIN_DIR"]
-KXQUERY = os.path.join(BIN, "kxquery.exe")
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
 
 
-def windows_path(path):
-    absolute = os.path.abspath(path)
-    return "Z:" + absolute.replace("/", "\\") if WINE_RUN else absolute
-
-
-def folder_arg(path):
-    return windows_path(path) + "\\"
-
-
 def record(manufacturer=b"Contoso", fw_version=(1, 2, 3, 4), capabilities=7, entries=()):
-    data = bytearray(448)
-    struct.pack_into("<I", data, 0, 448)
-    struct.pack_into("<4H", data, 8, *fw_version)
-    data[32:32 + len(manufacturer)] = manufacturer
-    struct.pack_into("<I", data, 68, capabilities)
+    built = Record(firmwareVersion=fw_version, systemManufacturer=manufacturer,
+                   capabilities=capabilities)
     for index, (code, flags) in enumerate(entries):
-        base = 256 + 48 * index
-        data[base:base + 4] = code
-        struct.pack_into("<I", data, base + 4, flags)
-    return bytes(data)
-
-
-def run(*args, env=None, preexec_fn=None):
-    environment = dict(os.environ)
-    environment.update(env or {})
-    return subprocess.run([*RUNNER, KXQUERY, *args], capture_output=True, env=environment,
-                          timeout=120, preexec_fn=preexec_fn)
+        built.set_entry(index, code=code, flags=flags)
+    return bytes(built)
 
 
 def file_size_limit(size):
@@ -61,20 +33,7 @@ def file_size_limit(size):
     return limit
 
 
-class KxQueryTest(unittest.TestCase):
-    def setUp(self):
-        self.scratch = tempfile.TemporaryDirectory(prefix="kxquery-")
-        self.folder = self.scratch.name
-
-    def tearDown(self):
-        self.scratch.cleanup()
-
-    def write_record(self, name, data):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb") as file:
-            file.write(data)
-        return path
-
+class KxQueryTest(ScratchFolderTest):
     def log_messages(self, stderr):
         return [m.group(1) for m in map(LOG_LINE.match, stderr.decode("latin-1").splitlines()) if m]
 
@@ -129,7 +88,7 @@ class KxQueryTest(unittest.TestCase):
             (["--bin-path", folder_arg(missing)], {},
              "KX Discovery library load failed. Cause: LoadLibrary(" + folder_arg(missing) +
              "KXFwScan.dll) Failed. errorCode: 126"),
-            (["--bin-path", folder_arg(os.path.join(BIN, "fixtures", "no-entry"))], {},
+            (["--bin-path", folder_arg(os.path.join(bin_dir(), "fixtures", "no-entry"))], {},
              "KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol"),
             ([], {kxfwscan_control.RESULT: "-1"},
              "Failed getting values from GetUpdKxInfo. Error code : 4294967295"),

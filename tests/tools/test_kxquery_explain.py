@@ -1,75 +1,36 @@
 #!/usr/bin/env python3
-"""Runs the real kxquery.exe --explain and --compare under Wine on crafted records."""
+"""Runs the real kxquery.exe --explain and --compare (under Wine when cross-built) on crafted
+records."""
 
 import json
 import os
-import struct
-import subprocess
-import tempfile
 import unittest
 
-WINE_RUN = os.environ["KX_WINE_RUN"]
-BIN = os.environ["KX_BIN_DIR"]
-KXQUERY = os.path.join(BIN, "kxquery.exe")
-
-# The record's own fields in offset order, then where the component table starts.
-RECORD_FIELDS = [(0, 4, "size"), (4, 4, "reserved4"), (8, 8, "firmwareVersion"),
-                 (16, 8, "reserved16"), (24, 4, "chipsetVersion"), (28, 4, "globalChipId"),
-                 (32, 32, "systemManufacturer"), (64, 4, "kxbxFwuConfig"),
-                 (68, 4, "capabilities"), (72, 4, "enabledCapabilities"),
-                 (76, 16, "reserved76"), (92, 8, "kxbxVersion"), (100, 4, "reserved100"),
-                 (104, 4, "platformAttributes"), (108, 16, "oemId"), (124, 2, "firmwareSize"),
-                 (126, 4, "reserved126"), (130, 4, "criticalHotfixDescriptor"),
-                 (134, 122, "reserved134")]
-ENTRY_FIELDS = [(0, 4, "code"), (4, 4, "flags"), (8, 8, "firmwareVersion"),
-                (16, 4, "currentInstId"), (20, 4, "currentUpvVersion"),
-                (24, 4, "expectedInstId"), (28, 4, "expectedUpvVersion"), (32, 16, "reserved32")]
+import kxfwscan_control
+from record_bytes import ENTRY_FIELDS, RECORD_FIELDS, Record
+from windows_program import ScratchFolderTest, bin_dir, folder_arg, kxquery as run, windows_path
 
 
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def record(manufacturer=b"Contoso", capabilities=7, entries=(), poke=()):
-    data = bytearray(448)
-    struct.pack_into("<I", data, 0, 448)
-    struct.pack_into("<4H", data, 8, 1, 2, 3, 4)
-    data[32:32 + len(manufacturer)] = manufacturer
-    struct.pack_into("<I", data, 68, capabilities)
+def record(manufacturer=b"Contoso", capabilities=7, entries=(), unread=(), entry_unread=()):
+    """unread: (range, index, bytes) within the record's unread ranges; entry_unread: (entry,
+    range, index, bytes) within an entry's."""
+    built = Record(firmwareVersion=(1, 2, 3, 4), systemManufacturer=manufacturer,
+                   capabilities=capabilities)
     for index, (code, flags) in enumerate(entries):
-        base = 256 + 48 * index
-        data[base:base + 4] = code
-        struct.pack_into("<IHHHHI", data, base + 4, flags, 5, 6, 7, 8, 100 + index)
-    for offset, value in poke:
-        data[offset] = value
-    return bytes(data)
-
-
-def run(*args, env=None):
-    environment = dict(os.environ)
-    environment.update(env or {})
-    return subprocess.run([WINE_RUN, KXQUERY, *args], capture_output=True, env=environment,
-                          timeout=120)
+        built.set_entry(index, code=code, flags=flags, firmwareVersion=(5, 6, 7, 8),
+                        currentInstId=100 + index)
+    for part in unread:
+        built.set_part(*part)
+    for part in entry_unread:
+        built.set_entry_part(*part)
+    return bytes(built)
 
 
 def lead(offset, width, name):
     return f"{offset:>6}  {width:>5}  {name:<24}  "
 
 
-class ExplainTest(unittest.TestCase):
-    def setUp(self):
-        self.scratch = tempfile.TemporaryDirectory(prefix="kxquery-explain-")
-        self.folder = self.scratch.name
-
-    def tearDown(self):
-        self.scratch.cleanup()
-
-    def write_record(self, name, data):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb") as file:
-            file.write(data)
-        return path
-
+class ExplainTest(ScratchFolderTest):
     def explain(self, data, *args):
         path = self.write_record("explained.record", data)
         result = run("--explain", "--record", windows_path(path), *args)
@@ -100,7 +61,7 @@ class ExplainTest(unittest.TestCase):
         manufacturer = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"
         data = record(manufacturer=manufacturer,
                       entries=[(b"LOCL", 1), (b"LOCL", 2), (b"WCOD", 3), (b"ABCD", 4)],
-                      poke=[(140, 0xEE), (18, 0x01)])
+                      unread=[("reserved134", 6, b"\xee"), ("reserved16", 2, b"\x01")])
         lines = self.explain(data).decode("latin-1").split("\n")
         expected = [
             lead(16, 8, "reserved16") + "00 00 01 00 00 00 00 00" + " " * 26 + "not read",
@@ -129,7 +90,7 @@ class ExplainTest(unittest.TestCase):
 
     def test_json_has_each_field_with_its_bytes_and_the_providers_values(self):
         data = record(manufacturer=b"Caf\xe9", entries=[(b"MDMV", 3), (b"WCO$", 4)],
-                      poke=[(200, 0x42)])
+                      unread=[("reserved134", 66, b"\x42")])
         document = json.loads(self.explain(data, "--json").decode("utf-8"))
         self.assertEqual(list(document), ["fields", "components"])
         fields = document["fields"] + [f for c in document["components"] for f in c["fields"]]
@@ -152,9 +113,9 @@ class ExplainTest(unittest.TestCase):
                           (2, "....", "00000000", "empty"), (3, "....", "00000000", "empty")])
 
     def test_record_from_the_discovery_library_is_the_record_replayed(self):
-        data = record(entries=[(b"LOCL", 9)], poke=[(300, 0x77)])
+        data = record(entries=[(b"LOCL", 9)], entry_unread=[(0, "reserved32", 12, b"\x77")])
         path = self.write_record("source.record", data)
-        from_library = run("--explain", env={"KXFWSCAN_RECORD": windows_path(path)})
+        from_library = run("--explain", env={kxfwscan_control.RECORD: windows_path(path)})
         self.assertEqual(from_library.returncode, 0, from_library.stderr)
         self.assertEqual(from_library.stdout, self.explain(data))
 
@@ -170,11 +131,7 @@ class ExplainTest(unittest.TestCase):
                 self.assertEqual(run(*args, "--no-color").stdout, plain.stdout)
 
 
-class CompareTest(unittest.TestCase):
-    setUp = ExplainTest.setUp
-    tearDown = ExplainTest.tearDown
-    write_record = ExplainTest.write_record
-
+class CompareTest(ScratchFolderTest):
     def pair(self):
         first = self.write_record("first.record",
                                   record(capabilities=7, entries=[(b"MDMV", 1), (b"LOCL", 2)]))
@@ -240,19 +197,15 @@ class CompareTest(unittest.TestCase):
         self.assertEqual(lines[at + 4], " " * 41 + "+ 02 00 00 00")
 
 
-class BadInputTest(unittest.TestCase):
-    setUp = ExplainTest.setUp
-    tearDown = ExplainTest.tearDown
-    write_record = ExplainTest.write_record
-
+class BadInputTest(ScratchFolderTest):
     def test_no_record_exits_2_naming_the_file_and_why_with_nothing_on_stdout(self):
         good = windows_path(self.write_record("good.record", record()))
         short = windows_path(self.write_record("short.record", record()[:447]))
         long = windows_path(self.write_record("long.record", record() + b"\0"))
         missing = windows_path(os.path.join(self.folder, "absent.record"))
         folder = windows_path(self.folder)
-        nowhere = windows_path(os.path.join(self.folder, "nowhere")) + "\\"
-        no_entry = windows_path(os.path.join(BIN, "fixtures", "no-entry")) + "\\"
+        nowhere = folder_arg(os.path.join(self.folder, "nowhere"))
+        no_entry = folder_arg(os.path.join(bin_dir(), "fixtures", "no-entry"))
         cases = [
             (["--compare", good, short], {}, short + ": 447 bytes, a record has 448"),
             (["--compare", long, good], {}, long + ": 449 bytes, a record has 448"),
@@ -260,9 +213,9 @@ class BadInputTest(unittest.TestCase):
             (["--compare", folder, good], {}, folder + ": cannot be opened for reading"),
             (["--explain", "--record", short], {}, short + ": 447 bytes, a record has 448"),
             (["--explain", "--record", missing], {}, "cannot read file: " + missing),
-            (["--explain", "--json"], {"KXFWSCAN_RESULT": "5"},
+            (["--explain", "--json"], {kxfwscan_control.RESULT: "5"},
              "GetUpdKxInfo failed with error code 5"),
-            (["--explain", "--json"], {"KXFWSCAN_RECORD": short},
+            (["--explain", "--json"], {kxfwscan_control.RECORD: short},
              "GetUpdKxInfo failed with error code 24"),
             (["--explain", "--bin-path", nowhere], {},
              "LoadLibrary(" + nowhere + "KXFwScan.dll) Failed. errorCode: 126"),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <windows.h>
 
 namespace kxtest {
@@ -41,6 +43,15 @@ void expectNoGrowth(const ProcessResources& afterWarmUp, const ProcessResources&
     EXPECT_NE(afterWarmUp.committedPrivateBytes, 0u);
     EXPECT_LE(atEnd.nextHandle, afterWarmUp.nextHandle + 8 * sizeof(HANDLE));
     EXPECT_LE(atEnd.committedPrivateBytes, afterWarmUp.committedPrivateBytes + 1024 * 1024);
+}
+
+void printResources(const char* label, std::size_t runs, const char* counted, std::size_t warmUp,
+                    const ProcessResources& afterWarmUp, const ProcessResources& atEnd) {
+    std::printf("%s: %zu %s (%zu warm-up); next handle %#lx -> %#lx; committed private bytes "
+                "%zu -> %zu\n",
+                label, runs, counted, warmUp, static_cast<unsigned long>(afterWarmUp.nextHandle),
+                static_cast<unsigned long>(atEnd.nextHandle), afterWarmUp.committedPrivateBytes,
+                atEnd.committedPrivateBytes);
 }
 
 } // namespace kxtest

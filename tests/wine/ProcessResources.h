@@ -22,4 +22,9 @@ ProcessResources processResources();
 // over.
 void expectNoGrowth(const ProcessResources& afterWarmUp, const ProcessResources& atEnd);
 
+// Prints both figures before and after for the test log, as
+// "<label>: <runs> <counted> (<warmUp> warm-up); next handle ... -> ...; committed ...".
+void printResources(const char* label, std::size_t runs, const char* counted, std::size_t warmUp,
+                    const ProcessResources& afterWarmUp, const ProcessResources& atEnd);
+
 } // namespace kxtest

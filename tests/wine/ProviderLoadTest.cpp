@@ -132,11 +132,7 @@ TEST_F(ProviderLoad, ALongRunLeaksNoHandlesOrMemory) {
     EXPECT_EQ(wrongAnswers, 0u);
     expectNoGrowth(afterWarmUp, atEnd);
     EXPECT_FALSE(discoveryLibraryLoaded());
-    std::printf("endurance: %zu queries (%zu warm-up); next handle %#lx -> %#lx; committed "
-                "private bytes %zu -> %zu\n",
-                queries, warmUp, static_cast<unsigned long>(afterWarmUp.nextHandle),
-                static_cast<unsigned long>(atEnd.nextHandle), afterWarmUp.committedPrivateBytes,
-                atEnd.committedPrivateBytes);
+    printResources("endurance", queries, "queries", warmUp, afterWarmUp, atEnd);
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 #include "ProgramFolder.h"
 #include "ProviderFixture.h"
 
-#include <cstdio>
-
 namespace kxtest {
 namespace {
 
@@ -73,11 +71,7 @@ TEST_F(ProviderReload,
     EXPECT_EQ(leftLoaded, 0u) << "queries after which the provider or KXFwScan.dll stayed loaded";
     EXPECT_TRUE(hostservices::takeLogLines().empty());
     expectNoGrowth(afterWarmUp, atEnd);
-    std::printf("reload: %zu loads and frees (%zu warm-up); next handle %#lx -> %#lx; committed "
-                "private bytes %zu -> %zu\n",
-                queries, warmUp, static_cast<unsigned long>(afterWarmUp.nextHandle),
-                static_cast<unsigned long>(atEnd.nextHandle), afterWarmUp.committedPrivateBytes,
-                atEnd.committedPrivateBytes);
+    printResources("reload", queries, "loads and frees", warmUp, afterWarmUp, atEnd);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // kxbench: what a query through KXProvider.dll costs, beside the work it cannot avoid: loading
-// the discovery library, calling it and freeing it again. The two are measured in alternation
-// within one run, so that the machine's noise falls on both alike.
+// the discovery library, calling it and freeing it again. The two are measured in pairs, one of
+// each side by side in alternating order, and each pair gives one ratio: a burst of other work
+// on a shared machine moves both halves of a pair and mostly cancels in its ratio, where it
+// would move a ratio of two separate medians by whatever share of it each side happened to see.
 
+#include "BenchKeyKinds.h"
 #include "DiscoveryNames.h"
 #include "HostServicesControl.h"
 #include "KXProvider.h"
-#include "Median.h"
 #include "ProgramFolder.h"
+#include "RatioStatistics.h"
 
 #include <CLI/CLI.hpp>
 
@@ -16,26 +19,17 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct KeyKind {
-    const char* name;
-    const char* key;
-};
-
-const KeyKind kKeyKinds[] = {
-    {"decimal", "KX_System.ChipsetVersion"},
-    {"version", "KX_System.FWVersion"},
-    {"identifier", "KX_System.OEMId"},
-    {"manufacturer", "KX_System.SystemManufacturer"},
-    {"component", "KX_System.Firmware.LOCL.FwVer"},
-    {"unknown", "KX_System.NotAKey"},
-};
+using kxbench::kBenchKeyKinds;
 
 struct Settings {
     int rounds = 400;
@@ -59,7 +53,7 @@ public:
         }
         getValue_ = symbol<kx::GetValueFn>(provider_, kx::kGetValueExportName);
         hostservices::setSetting(kx::kBinPathSetting, folder + "kxfwscan\\");
-        if (getValue_ == nullptr || !baselineQuery() || !providerQuery(kKeyKinds[0].key)) {
+        if (getValue_ == nullptr || !baselineQuery() || !providerQuery(kBenchKeyKinds[0].key)) {
             throw std::runtime_error("the provider or the stand-in discovery library fails");
         }
     }
@@ -126,15 +120,37 @@ double throughput(int threads, int perThread, const std::function<void()>& work)
     return threads * perThread / seconds;
 }
 
-// One query of each, in alternating order, per round and key kind: the median of many single
-// queries is robust against the bursts of a shared machine.
+// How one table's medians are shown.
+struct Unit {
+    const char* name;
+    int decimals;
+};
+
+const Unit kMicroseconds = {"us", 1};
+const Unit kQueriesPerSecond = {"q/s", 0};
+
+// The figures of one row: each side's median, and the spread of the ratios within the pairs.
+void printRow(const std::string& label, double provider, double baseline, const Unit& unit,
+              const kxbench::Spread& ratio) {
+    std::printf("%-13s %10.*f %-3s %10.*f %-3s  %.3f  [%.3f %.3f]  %.3f\n", label.c_str(),
+                unit.decimals, provider, unit.name, unit.decimals, baseline, unit.name,
+                ratio.median, ratio.lower, ratio.upper, ratio.upper - ratio.lower);
+}
+
+void printHeader(const char* first) {
+    std::printf("%-13s %14s %14s  %-5s  %-13s  %s\n", first, "TN_GetValue", "baseline", "ratio",
+                "[25%   75%]", "IQR");
+}
+
+// One query of each per round and key kind, the order alternating from one pair to the next
+// so that neither side always runs on the caches and the loader state the other leaves.
 void measureKeyKinds(const Bench& bench, const Settings& settings) {
-    const std::size_t kinds = std::size(kKeyKinds);
+    const std::size_t kinds = std::size(kBenchKeyKinds);
     std::vector<std::vector<double>> provider(kinds), baseline(kinds);
     const auto floor = [&bench] { bench.baselineQuery(); };
     for (int round = 0; round < settings.rounds; ++round) {
         for (std::size_t k = 0; k < kinds; ++k) {
-            const std::string key = kKeyKinds[k].key;
+            const std::string key = kBenchKeyKinds[k].key;
             const auto viaProvider = [&bench, &key] { bench.providerQuery(key); };
             if ((round + static_cast<int>(k)) % 2 == 0) {
                 provider[k].push_back(timeCall(viaProvider));
@@ -145,37 +161,43 @@ void measureKeyKinds(const Bench& bench, const Settings& settings) {
             }
         }
     }
-    std::printf("median time per query over %d queries of each, interleaved:\n", settings.rounds);
-    std::printf("%-13s %14s %14s\n", "key kind", "TN_GetValue", "baseline");
+    std::printf("single queries, %d pairs per key kind; the times are medians, the ratio is "
+                "TN_GetValue's time\nover the baseline's within each pair:\n",
+                settings.rounds);
+    printHeader("key kind");
     for (std::size_t k = 0; k < kinds; ++k) {
-        const double a = kxbench::median(provider[k]);
-        const double b = kxbench::median(baseline[k]);
-        std::printf("%-13s %11.1f us %11.1f us   ratio %.3f\n", kKeyKinds[k].name, a, b, a / b);
+        printRow(kBenchKeyKinds[k].name, kxbench::percentile(provider[k], 0.5),
+                 kxbench::percentile(baseline[k], 0.5), kMicroseconds,
+                 kxbench::spreadOf(kxbench::pairedRatios(provider[k], baseline[k])));
     }
 }
 
 // The index of the named key kind, or -1 for "mixed" (every kind in turn).
 int keyKindIndex(const std::string& name) {
-    for (std::size_t k = 0; k < std::size(kKeyKinds); ++k) {
-        if (name == kKeyKinds[k].name) {
+    for (std::size_t k = 0; k < std::size(kBenchKeyKinds); ++k) {
+        if (name == kBenchKeyKinds[k].name) {
             return static_cast<int>(k);
         }
     }
     return -1;
 }
 
+// Per thread count, pairs of rounds: one round of each, all threads at once, the order
+// alternating from one pair to the next.
 void measureThreads(const Bench& bench, const Settings& settings) {
     const int onlyKind = keyKindIndex(settings.threadKind);
-    std::printf("\nthroughput, median of %d rounds, %d queries per thread, key kind %s:\n",
+    std::printf("\nthroughput, %d pairs of rounds per thread count, %d queries per thread and "
+                "round, key kind %s;\nthe rates are medians, the ratio is the baseline's rate "
+                "over TN_GetValue's within each pair:\n",
                 settings.threadRounds, settings.threadQueries, settings.threadKind.c_str());
-    std::printf("%-8s %16s %16s\n", "threads", "TN_GetValue", "baseline");
+    printHeader("threads");
     for (const int threads : settings.threadCounts) {
         std::vector<double> provider, baseline;
         std::atomic<unsigned> next{0};
         const auto viaProvider = [&] {
-            const std::size_t kind =
-                onlyKind < 0 ? next++ % std::size(kKeyKinds) : static_cast<std::size_t>(onlyKind);
-            bench.providerQuery(kKeyKinds[kind].key);
+            const std::size_t kind = onlyKind < 0 ? next++ % std::size(kBenchKeyKinds)
+                                                  : static_cast<std::size_t>(onlyKind);
+            bench.providerQuery(kBenchKeyKinds[kind].key);
         };
         const auto floor = [&] { bench.baselineQuery(); };
         for (int round = 0; round < settings.threadRounds; ++round) {
@@ -187,10 +209,10 @@ void measureThreads(const Bench& bench, const Settings& settings) {
                 provider.push_back(throughput(threads, settings.threadQueries, viaProvider));
             }
         }
-        const double a = kxbench::median(provider);
-        const double b = kxbench::median(baseline);
-        // As for the times above: TN_GetValue's cost over the baseline's.
-        std::printf("%-8d %12.0f q/s %12.0f q/s   ratio %.3f\n", threads, a, b, b / a);
+        // As for the times above, TN_GetValue's cost over the baseline's.
+        printRow(std::to_string(threads), kxbench::percentile(provider, 0.5),
+                 kxbench::percentile(baseline, 0.5), kQueriesPerSecond,
+                 kxbench::spreadOf(kxbench::pairedRatios(baseline, provider)));
     }
 }
 
@@ -202,10 +224,11 @@ int main(int argc, char** argv) {
                  "kxbench");
     Settings settings;
     app.add_option("--rounds", settings.rounds,
-                   "Queries of each key kind, and as many baseline calls")
+                   "Pairs of single queries per key kind: one through TN_GetValue, one baseline")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--thread-rounds", settings.threadRounds, "Rounds per thread count")
+    app.add_option("--thread-rounds", settings.threadRounds,
+                   "Pairs of throughput rounds per thread count: one of each")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--thread-queries", settings.threadQueries, "Queries per thread and round")
@@ -215,7 +238,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     std::vector<std::string> kindNames = {"mixed"};
-    for (const KeyKind& kind : kKeyKinds) {
+    for (const kxbench::BenchKeyKind& kind : kBenchKeyKinds) {
         kindNames.emplace_back(kind.name);
     }
     app.add_option("--thread-kind", settings.threadKind,
@@ -226,9 +249,12 @@ int main(int argc, char** argv) {
 
     try {
         hostservices::setLogEcho(false);
+        const auto start = Clock::now();
         const Bench bench(kxtools::programFolder());
         measureKeyKinds(bench, settings);
         measureThreads(bench, settings);
+        std::printf("\nwhole run: %.1f s\n",
+                    std::chrono::duration<double>(Clock::now() - start).count());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kxbench: %s\n", error.what());
         return 2;

@@ -10,6 +10,7 @@
 #include "KXProvider.h"
 #include "ProgramFolder.h"
 #include "RatioStatistics.h"
+#include "WorkerTeam.h"
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,14 +36,31 @@ using kxbench::kBenchKeyKinds;
 struct Settings {
     int rounds = 400;
     int threadRounds = 9;
-    int threadQueries = 60;
+    int roundMilliseconds = 100;
     std::vector<int> threadCounts = {1, 2, 4, 8};
     std::string threadKind = "mixed";
+    bool unheld = false;
 };
 
 template <typename Function> Function symbol(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
+
+// One reference to a library, held for as long as this object lives.
+class LibraryReference {
+public:
+    explicit LibraryReference(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
+        if (module_ == nullptr) {
+            throw std::runtime_error("cannot load " + path);
+        }
+    }
+    ~LibraryReference() { FreeLibrary(module_); }
+    LibraryReference(const LibraryReference&) = delete;
+    LibraryReference& operator=(const LibraryReference&) = delete;
+
+private:
+    HMODULE module_;
+};
 
 class Bench {
 public:
@@ -60,6 +79,8 @@ public:
     ~Bench() { FreeLibrary(provider_); }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
+
+    const std::string& discoveryPath() const { return discoveryPath_; }
 
     bool providerQuery(const std::string& key) const {
         std::vector<std::string> values;
@@ -90,34 +111,6 @@ double timeCall(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// Queries per second of threads running perThread calls of work each, all at once.
-double throughput(int threads, int perThread, const std::function<void()>& work) {
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            ++ready;
-            while (!go.load()) {
-                std::this_thread::yield();
-            }
-            for (int i = 0; i < perThread; ++i) {
-                work();
-            }
-        });
-    }
-    while (ready.load() != threads) {
-        std::this_thread::yield();
-    }
-    const auto start = Clock::now();
-    go = true;
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return threads * perThread / seconds;
 }
 
 // How one table's medians are shown.
@@ -184,12 +177,23 @@ int keyKindIndex(const std::string& name) {
 
 // Per thread count, pairs of rounds: one round of each, all threads at once, the order
 // alternating from one pair to the next.
+//
+// kxbench holds a reference to the discovery library through these rounds, so that every
+// load on every thread finds it mapped and only counts a reference. Without it, a load maps
+// the library only when no other thread holds it at that moment: threads that overlap keep it
+// mapped for each other and their queries get a hundred times cheaper, and how often that
+// happens flips from one round to the next, so the ratios would mostly measure that chance.
 void measureThreads(const Bench& bench, const Settings& settings) {
+    std::optional<LibraryReference> held;
+    if (!settings.unheld) {
+        held.emplace(bench.discoveryPath());
+    }
     const int onlyKind = keyKindIndex(settings.threadKind);
-    std::printf("\nthroughput, %d pairs of rounds per thread count, %d queries per thread and "
-                "round, key kind %s;\nthe rates are medians, the ratio is the baseline's rate "
+    std::printf("\nthroughput, %d pairs of %d ms rounds per thread count, key kind %s, the "
+                "discovery library %s;\nthe rates are medians, the ratio is the baseline's rate "
                 "over TN_GetValue's within each pair:\n",
-                settings.threadRounds, settings.threadQueries, settings.threadKind.c_str());
+                settings.threadRounds, settings.roundMilliseconds, settings.threadKind.c_str(),
+                held ? "held mapped by kxbench" : "not held");
     printHeader("threads");
     for (const int threads : settings.threadCounts) {
         std::vector<double> provider, baseline;
@@ -199,14 +203,17 @@ void measureThreads(const Bench& bench, const Settings& settings) {
                                                   : static_cast<std::size_t>(onlyKind);
             bench.providerQuery(kBenchKeyKinds[kind].key);
         };
-        const auto floor = [&] { bench.baselineQuery(); };
+        const std::function<void()> floor = [&] { bench.baselineQuery(); };
+        const std::function<void()> providerWork = viaProvider;
+        const std::chrono::milliseconds length(settings.roundMilliseconds);
+        kxbench::WorkerTeam team(threads);
         for (int round = 0; round < settings.threadRounds; ++round) {
             if (round % 2 == 0) {
-                provider.push_back(throughput(threads, settings.threadQueries, viaProvider));
+                provider.push_back(team.runRound(length, providerWork));
             }
-            baseline.push_back(throughput(threads, settings.threadQueries, floor));
+            baseline.push_back(team.runRound(length, floor));
             if (round % 2 != 0) {
-                provider.push_back(throughput(threads, settings.threadQueries, viaProvider));
+                provider.push_back(team.runRound(length, providerWork));
             }
         }
         // As for the times above, TN_GetValue's cost over the baseline's.
@@ -231,7 +238,8 @@ int main(int argc, char** argv) {
                    "Pairs of throughput rounds per thread count: one of each")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--thread-queries", settings.threadQueries, "Queries per thread and round")
+    app.add_option("--round-ms", settings.roundMilliseconds,
+                   "Length of a throughput round in milliseconds")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--threads", settings.threadCounts, "Thread counts to measure")
@@ -245,6 +253,9 @@ int main(int argc, char** argv) {
                    "Key kind of the threaded queries: mixed (every kind in turn) or one kind")
         ->capture_default_str()
         ->check(CLI::IsMember(kindNames));
+    app.add_flag("--unheld", settings.unheld,
+                 "Throughput rounds without kxbench's own reference to the discovery library: "
+                 "a load then maps it only when no other thread holds it");
     CLI11_PARSE(app, argc, argv);
 
     try {

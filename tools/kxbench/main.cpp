@@ -35,7 +35,7 @@ using kxbench::kBenchKeyKinds;
 
 struct Settings {
     int rounds = 400;
-    int threadRounds = 9;
+    int threadRounds = 25;
     int roundMilliseconds = 100;
     std::vector<int> threadCounts = {1, 2, 4, 8};
     std::string threadKind = "mixed";

@@ -35,8 +35,8 @@ using kxbench::kBenchKeyKinds;
 
 struct Settings {
     int rounds = 400;
-    int threadRounds = 25;
-    int roundMilliseconds = 100;
+    int threadRounds = 12;
+    int roundMilliseconds = 400;
     std::vector<int> threadCounts = {1, 2, 4, 8};
     std::string threadKind = "mixed";
     bool unheld = false;
@@ -193,7 +193,7 @@ void measureThreads(const Bench& bench, const Settings& settings) {
                 "discovery library %s;\nthe rates are medians, the ratio is the baseline's rate "
                 "over TN_GetValue's within each pair:\n",
                 settings.threadRounds, settings.roundMilliseconds, settings.threadKind.c_str(),
-                held ? "held mapped by kxbench" : "not held");
+                held ? "held" : "not held");
     printHeader("threads");
     for (const int threads : settings.threadCounts) {
         std::vector<double> provider, baseline;

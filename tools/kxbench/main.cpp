@@ -40,6 +40,7 @@ struct Settings {
     std::vector<int> threadCounts = {1, 2, 4, 8};
     std::string threadKind = "mixed";
     bool unheld = false;
+    bool showPairs = false;
 };
 
 template <typename Function> Function symbol(HMODULE module, const char* name) {
@@ -122,12 +123,22 @@ struct Unit {
 const Unit kMicroseconds = {"us", 1};
 const Unit kQueriesPerSecond = {"q/s", 0};
 
-// The figures of one row: each side's median, and the spread of the ratios within the pairs.
-void printRow(const std::string& label, double provider, double baseline, const Unit& unit,
-              const kxbench::Spread& ratio) {
+// One row: each side's median and the spread of the ratios within the pairs; with --pairs,
+// every pair below it, so that the row can be recomputed and a drift or a second mode seen.
+void printRow(const std::string& label, const std::vector<double>& provider,
+              const std::vector<double>& baseline, const std::vector<double>& ratios,
+              const Unit& unit, const Settings& settings) {
+    const kxbench::Spread ratio = kxbench::spreadOf(ratios);
     std::printf("%-13s %10.*f %-3s %10.*f %-3s  %.3f  [%.3f %.3f]  %.3f\n", label.c_str(),
-                unit.decimals, provider, unit.name, unit.decimals, baseline, unit.name,
-                ratio.median, ratio.lower, ratio.upper, ratio.upper - ratio.lower);
+                unit.decimals, kxbench::percentile(provider, 0.5), unit.name, unit.decimals,
+                kxbench::percentile(baseline, 0.5), unit.name, ratio.median, ratio.lower,
+                ratio.upper, ratio.upper - ratio.lower);
+    if (settings.showPairs) {
+        for (std::size_t i = 0; i < ratios.size(); ++i) {
+            std::printf("  pair %-6zu %10.*f %-3s %10.*f %-3s  %.3f\n", i + 1, unit.decimals,
+                        provider[i], unit.name, unit.decimals, baseline[i], unit.name, ratios[i]);
+        }
+    }
 }
 
 void printHeader(const char* first) {
@@ -159,9 +170,8 @@ void measureKeyKinds(const Bench& bench, const Settings& settings) {
                 settings.rounds);
     printHeader("key kind");
     for (std::size_t k = 0; k < kinds; ++k) {
-        printRow(kBenchKeyKinds[k].name, kxbench::percentile(provider[k], 0.5),
-                 kxbench::percentile(baseline[k], 0.5), kMicroseconds,
-                 kxbench::spreadOf(kxbench::pairedRatios(provider[k], baseline[k])));
+        printRow(kBenchKeyKinds[k].name, provider[k], baseline[k],
+                 kxbench::pairedRatios(provider[k], baseline[k]), kMicroseconds, settings);
     }
 }
 
@@ -217,9 +227,8 @@ void measureThreads(const Bench& bench, const Settings& settings) {
             }
         }
         // As for the times above, TN_GetValue's cost over the baseline's.
-        printRow(std::to_string(threads), kxbench::percentile(provider, 0.5),
-                 kxbench::percentile(baseline, 0.5), kQueriesPerSecond,
-                 kxbench::spreadOf(kxbench::pairedRatios(baseline, provider)));
+        printRow(std::to_string(threads), provider, baseline,
+                 kxbench::pairedRatios(baseline, provider), kQueriesPerSecond, settings);
     }
 }
 
@@ -256,6 +265,7 @@ int main(int argc, char** argv) {
     app.add_flag("--unheld", settings.unheld,
                  "Throughput rounds without kxbench's own reference to the discovery library: "
                  "a load then maps it only when no other thread holds it");
+    app.add_flag("--pairs", settings.showPairs, "Print every pair below its row");
     CLI11_PARSE(app, argc, argv);
 
     try {

@@ -199,7 +199,7 @@ void measureThreads(const Bench& bench, const Settings& settings) {
         held.emplace(bench.discoveryPath());
     }
     const int onlyKind = keyKindIndex(settings.threadKind);
-    std::printf("\nthroughput, %d pairs of %d ms rounds per thread count, key kind %s, the "
+    std::printf("\nthroughput, %d pairs of %d ms rounds per thread count, key kind %s, "
                 "discovery library %s;\nthe rates are medians, the ratio is the baseline's rate "
                 "over TN_GetValue's within each pair:\n",
                 settings.threadRounds, settings.roundMilliseconds, settings.threadKind.c_str(),

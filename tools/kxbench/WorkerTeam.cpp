@@ -59,11 +59,13 @@ void WorkerTeam::serve() {
         done = round_;
         const std::function<void()>& work = *work_;
         lock.unlock();
+        // At least one call each, so that a round always has a rate, even when a thread is
+        // scheduled in only after the round's length has passed.
         long long calls = 0;
-        while (!roundOver_) {
+        do {
             work();
             ++calls;
-        }
+        } while (!roundOver_);
         lock.lock();
         calls_ += calls;
         if (--running_ == 0) {

@@ -26,8 +26,8 @@ public:
     WorkerTeam& operator=(const WorkerTeam&) = delete;
 
     // Every thread calls work again and again, all starting at once, until the round's length
-    // has passed; returns the calls per second, each finished call counted over the time from
-    // the start until the last one has finished.
+    // has passed (at least once each); returns the calls per second, each finished call counted
+    // over the time from the start until the last one has finished.
     double runRound(std::chrono::milliseconds length, const std::function<void()>& work);
 
 private:

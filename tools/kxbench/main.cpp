@@ -24,7 +24,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -208,22 +207,21 @@ void measureThreads(const Bench& bench, const Settings& settings) {
     for (const int threads : settings.threadCounts) {
         std::vector<double> provider, baseline;
         std::atomic<unsigned> next{0};
-        const auto viaProvider = [&] {
+        const std::function<void()> viaProvider = [&] {
             const std::size_t kind = onlyKind < 0 ? next++ % std::size(kBenchKeyKinds)
                                                   : static_cast<std::size_t>(onlyKind);
             bench.providerQuery(kBenchKeyKinds[kind].key);
         };
         const std::function<void()> floor = [&] { bench.baselineQuery(); };
-        const std::function<void()> providerWork = viaProvider;
         const std::chrono::milliseconds length(settings.roundMilliseconds);
         kxbench::WorkerTeam team(threads);
         for (int round = 0; round < settings.threadRounds; ++round) {
             if (round % 2 == 0) {
-                provider.push_back(team.runRound(length, providerWork));
+                provider.push_back(team.runRound(length, viaProvider));
             }
             baseline.push_back(team.runRound(length, floor));
             if (round % 2 != 0) {
-                provider.push_back(team.runRound(length, providerWork));
+                provider.push_back(team.runRound(length, viaProvider));
             }
         }
         // As for the times above, TN_GetValue's cost over the baseline's.

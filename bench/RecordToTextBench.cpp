@@ -1,6 +1,7 @@
 // The record-to-text step per key kind, beside the bare call its text form cannot avoid,
 // measured in the same run; prints each pair's ratio at the end.
 
+#include "BenchKeyKinds.h"
 #include "RecordValues.h"
 
 extern "C" {
@@ -44,24 +45,27 @@ std::string formatIdentifierBare(const kx::KxIdentifier& id) {
     return format.str();
 }
 
-struct KeyKind {
-    const char* name;
-    const char* key;
-    std::string (*bare)(const kx::KxSystemInfo&); // null: no text form to compare with
+using BareFunction = std::string (*)(const kx::KxSystemInfo&);
+
+// The bare call of each key kind that has a text form to compare with (the unknown key has
+// none), by kind name.
+struct BareCall {
+    const char* kind;
+    BareFunction call;
 };
 
-const KeyKind kKeyKinds[] = {
-    {"decimal", "KX_System.ChipsetVersion",
+const BareCall kBareCalls[] = {
+    {"decimal",
      [](const kx::KxSystemInfo& record) {
          std::ostringstream stream;
          stream << record.chipsetVersion;
          return stream.str();
      }},
-    {"version", "KX_System.FWVersion",
+    {"version",
      [](const kx::KxSystemInfo& record) { return streamVersion(record.firmwareVersion); }},
-    {"identifier", "KX_System.OEMId",
+    {"identifier",
      [](const kx::KxSystemInfo& record) { return formatIdentifierBare(record.oemId); }},
-    {"manufacturer", "KX_System.SystemManufacturer",
+    {"manufacturer",
      [](const kx::KxSystemInfo& record) {
          const char* bytes = record.systemManufacturer;
          const void* nul = std::memchr(bytes, '\0', sizeof record.systemManufacturer);
@@ -70,12 +74,20 @@ const KeyKind kKeyKinds[] = {
                             : sizeof record.systemManufacturer;
          return std::string(bytes, length);
      }},
-    {"component", "KX_System.Firmware.LOCL.FwVer",
+    {"component",
      [](const kx::KxSystemInfo& record) {
          return streamVersion(record.components[2].firmwareVersion);
      }},
-    {"unknown", "KX_System.NotAKey", nullptr},
 };
+
+BareFunction bareCallOf(const char* kind) {
+    for (const BareCall& bare : kBareCalls) {
+        if (std::strcmp(bare.kind, kind) == 0) {
+            return bare.call;
+        }
+    }
+    return nullptr;
+}
 
 // Collects each benchmark's time (the median, with --benchmark_repetitions) while printing
 // as usual.
@@ -101,7 +113,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const KeyKind& kind : kKeyKinds) {
+    for (const kxbench::BenchKeyKind& kind : kxbench::kBenchKeyKinds) {
         const std::string key = kind.key;
         benchmark::RegisterBenchmark(
             (std::string("provider/") + kind.name).c_str(), [key](benchmark::State& state) {
@@ -110,8 +122,7 @@ int main(int argc, char** argv) {
                     benchmark::DoNotOptimize(value);
                 }
             });
-        if (kind.bare != nullptr) {
-            const auto bare = kind.bare;
+        if (const BareFunction bare = bareCallOf(kind.name)) {
             benchmark::RegisterBenchmark((std::string("bare/") + kind.name).c_str(),
                                          [bare](benchmark::State& state) {
                                              for (auto _ : state) {
@@ -129,7 +140,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-13s %12s %12s\n", "key kind", "provider", "bare call");
-    for (const KeyKind& kind : kKeyKinds) {
+    for (const kxbench::BenchKeyKind& kind : kxbench::kBenchKeyKinds) {
         const double provider = reporter.nanoseconds(std::string("provider/") + kind.name);
         const double bare = reporter.nanoseconds(std::string("bare/") + kind.name);
         if (bare > 0) {

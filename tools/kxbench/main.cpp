@@ -1,12 +1,16 @@
 // kxbench: what a query through KXProvider.dll costs, beside the work it cannot avoid: loading
-// the discovery library, calling it and freeing it again. The two are measured in alternation
-// within one run, so that the machine's noise falls on both alike.
+// the discovery library, calling it and freeing it again. The two are measured in pairs, one of
+// each side by side in alternating order, and each pair gives one ratio: a burst of other work
+// on a shared machine moves both halves of a pair and mostly cancels in its ratio, where it
+// would move a ratio of two separate medians by whatever share of it each side happened to see.
 
+#include "BenchKeyKinds.h"
 #include "DiscoveryNames.h"
 #include "HostServicesControl.h"
 #include "KXProvider.h"
-#include "Median.h"
 #include "ProgramFolder.h"
+#include "RatioStatistics.h"
+#include "WorkerTeam.h"
 
 #include <CLI/CLI.hpp>
 
@@ -16,38 +20,47 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
-#include <thread>
+#include <string>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct KeyKind {
-    const char* name;
-    const char* key;
-};
-
-const KeyKind kKeyKinds[] = {
-    {"decimal", "KX_System.ChipsetVersion"},
-    {"version", "KX_System.FWVersion"},
-    {"identifier", "KX_System.OEMId"},
-    {"manufacturer", "KX_System.SystemManufacturer"},
-    {"component", "KX_System.Firmware.LOCL.FwVer"},
-    {"unknown", "KX_System.NotAKey"},
-};
+using kxbench::kBenchKeyKinds;
 
 struct Settings {
     int rounds = 400;
-    int threadRounds = 9;
-    int threadQueries = 60;
+    int threadRounds = 12;
+    int roundMilliseconds = 400;
     std::vector<int> threadCounts = {1, 2, 4, 8};
     std::string threadKind = "mixed";
+    bool unheld = false;
+    bool showPairs = false;
 };
 
 template <typename Function> Function symbol(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
+
+// One reference to a library, held for as long as this object lives.
+class LibraryReference {
+public:
+    explicit LibraryReference(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
+        if (module_ == nullptr) {
+            throw std::runtime_error("cannot load " + path);
+        }
+    }
+    ~LibraryReference() { FreeLibrary(module_); }
+    LibraryReference(const LibraryReference&) = delete;
+    LibraryReference& operator=(const LibraryReference&) = delete;
+
+private:
+    HMODULE module_;
+};
 
 class Bench {
 public:
@@ -59,13 +72,15 @@ public:
         }
         getValue_ = symbol<kx::GetValueFn>(provider_, kx::kGetValueExportName);
         hostservices::setSetting(kx::kBinPathSetting, folder + kxtools::kSampleDiscoveryFolder);
-        if (getValue_ == nullptr || !baselineQuery() || !providerQuery(kKeyKinds[0].key)) {
+        if (getValue_ == nullptr || !baselineQuery() || !providerQuery(kBenchKeyKinds[0].key)) {
             throw std::runtime_error("the provider or the stand-in discovery library fails");
         }
     }
     ~Bench() { FreeLibrary(provider_); }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
+
+    const std::string& discoveryPath() const { return discoveryPath_; }
 
     bool providerQuery(const std::string& key) const {
         std::vector<std::string> values;
@@ -98,43 +113,47 @@ double timeCall(const std::function<void()>& work) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-// Queries per second of threads running perThread calls of work each, all at once.
-double throughput(int threads, int perThread, const std::function<void()>& work) {
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            ++ready;
-            while (!go.load()) {
-                std::this_thread::yield();
-            }
-            for (int i = 0; i < perThread; ++i) {
-                work();
-            }
-        });
+// How one table's medians are shown.
+struct Unit {
+    const char* name;
+    int decimals;
+};
+
+const Unit kMicroseconds = {"us", 1};
+const Unit kQueriesPerSecond = {"q/s", 0};
+
+// One row: each side's median and the spread of the ratios within the pairs; with --pairs,
+// every pair below it, so that the row can be recomputed and a drift or a second mode seen.
+void printRow(const std::string& label, const std::vector<double>& provider,
+              const std::vector<double>& baseline, const std::vector<double>& ratios,
+              const Unit& unit, const Settings& settings) {
+    const kxbench::Spread ratio = kxbench::spreadOf(ratios);
+    std::printf("%-13s %10.*f %-3s %10.*f %-3s  %.3f  [%.3f %.3f]  %.3f\n", label.c_str(),
+                unit.decimals, kxbench::percentile(provider, 0.5), unit.name, unit.decimals,
+                kxbench::percentile(baseline, 0.5), unit.name, ratio.median, ratio.lower,
+                ratio.upper, ratio.upper - ratio.lower);
+    if (settings.showPairs) {
+        for (std::size_t i = 0; i < ratios.size(); ++i) {
+            std::printf("  pair %-6zu %10.*f %-3s %10.*f %-3s  %.3f\n", i + 1, unit.decimals,
+                        provider[i], unit.name, unit.decimals, baseline[i], unit.name, ratios[i]);
+        }
     }
-    while (ready.load() != threads) {
-        std::this_thread::yield();
-    }
-    const auto start = Clock::now();
-    go = true;
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return threads * perThread / seconds;
 }
 
-// One query of each, in alternating order, per round and key kind: the median of many single
-// queries is robust against the bursts of a shared machine.
+void printHeader(const char* first) {
+    std::printf("%-13s %14s %14s  %-5s  %-13s  %s\n", first, "TN_GetValue", "baseline", "ratio",
+                "[25%   75%]", "IQR");
+}
+
+// One query of each per round and key kind, the order alternating from one pair to the next
+// so that neither side always runs on the caches and the loader state the other leaves.
 void measureKeyKinds(const Bench& bench, const Settings& settings) {
-    const std::size_t kinds = std::size(kKeyKinds);
+    const std::size_t kinds = std::size(kBenchKeyKinds);
     std::vector<std::vector<double>> provider(kinds), baseline(kinds);
     const auto floor = [&bench] { bench.baselineQuery(); };
     for (int round = 0; round < settings.rounds; ++round) {
         for (std::size_t k = 0; k < kinds; ++k) {
-            const std::string key = kKeyKinds[k].key;
+            const std::string key = kBenchKeyKinds[k].key;
             const auto viaProvider = [&bench, &key] { bench.providerQuery(key); };
             if ((round + static_cast<int>(k)) % 2 == 0) {
                 provider[k].push_back(timeCall(viaProvider));
@@ -145,52 +164,69 @@ void measureKeyKinds(const Bench& bench, const Settings& settings) {
             }
         }
     }
-    std::printf("median time per query over %d queries of each, interleaved:\n", settings.rounds);
-    std::printf("%-13s %14s %14s\n", "key kind", "TN_GetValue", "baseline");
+    std::printf("single queries, %d pairs per key kind; the times are medians, the ratio is "
+                "TN_GetValue's time\nover the baseline's within each pair:\n",
+                settings.rounds);
+    printHeader("key kind");
     for (std::size_t k = 0; k < kinds; ++k) {
-        const double a = kxbench::median(provider[k]);
-        const double b = kxbench::median(baseline[k]);
-        std::printf("%-13s %11.1f us %11.1f us   ratio %.3f\n", kKeyKinds[k].name, a, b, a / b);
+        printRow(kBenchKeyKinds[k].name, provider[k], baseline[k],
+                 kxbench::pairedRatios(provider[k], baseline[k]), kMicroseconds, settings);
     }
 }
 
 // The index of the named key kind, or -1 for "mixed" (every kind in turn).
 int keyKindIndex(const std::string& name) {
-    for (std::size_t k = 0; k < std::size(kKeyKinds); ++k) {
-        if (name == kKeyKinds[k].name) {
+    for (std::size_t k = 0; k < std::size(kBenchKeyKinds); ++k) {
+        if (name == kBenchKeyKinds[k].name) {
             return static_cast<int>(k);
         }
     }
     return -1;
 }
 
+// Per thread count, pairs of rounds: one round of each, all threads at once, the order
+// alternating from one pair to the next.
+//
+// kxbench holds a reference to the discovery library through these rounds, so that every
+// load on every thread finds it mapped and only counts a reference. Without it, a load maps
+// the library only when no other thread holds it at that moment: threads that overlap keep it
+// mapped for each other and their queries get a hundred times cheaper, and how often that
+// happens flips from one round to the next, so the ratios would mostly measure that chance.
 void measureThreads(const Bench& bench, const Settings& settings) {
+    std::optional<LibraryReference> held;
+    if (!settings.unheld) {
+        held.emplace(bench.discoveryPath());
+    }
     const int onlyKind = keyKindIndex(settings.threadKind);
-    std::printf("\nthroughput, median of %d rounds, %d queries per thread, key kind %s:\n",
-                settings.threadRounds, settings.threadQueries, settings.threadKind.c_str());
-    std::printf("%-8s %16s %16s\n", "threads", "TN_GetValue", "baseline");
+    std::printf("\nthroughput, %d pairs of %d ms rounds per thread count, key kind %s, "
+                "discovery library %s;\nthe rates are medians, the ratio is the baseline's rate "
+                "over TN_GetValue's within each pair:\n",
+                settings.threadRounds, settings.roundMilliseconds, settings.threadKind.c_str(),
+                held ? "held" : "not held");
+    printHeader("threads");
     for (const int threads : settings.threadCounts) {
         std::vector<double> provider, baseline;
         std::atomic<unsigned> next{0};
-        const auto viaProvider = [&] {
-            const std::size_t kind =
-                onlyKind < 0 ? next++ % std::size(kKeyKinds) : static_cast<std::size_t>(onlyKind);
-            bench.providerQuery(kKeyKinds[kind].key);
+        const std::function<void()> viaProvider = [&] {
+            const std::size_t kind = onlyKind < 0 ? next++ % std::size(kBenchKeyKinds)
+                                                  : static_cast<std::size_t>(onlyKind);
+            bench.providerQuery(kBenchKeyKinds[kind].key);
         };
-        const auto floor = [&] { bench.baselineQuery(); };
+        const std::function<void()> floor = [&] { bench.baselineQuery(); };
+        const std::chrono::milliseconds length(settings.roundMilliseconds);
+        kxbench::WorkerTeam team(threads);
         for (int round = 0; round < settings.threadRounds; ++round) {
             if (round % 2 == 0) {
-                provider.push_back(throughput(threads, settings.threadQueries, viaProvider));
+                provider.push_back(team.runRound(length, viaProvider));
             }
-            baseline.push_back(throughput(threads, settings.threadQueries, floor));
+            baseline.push_back(team.runRound(length, floor));
             if (round % 2 != 0) {
-                provider.push_back(throughput(threads, settings.threadQueries, viaProvider));
+                provider.push_back(team.runRound(length, viaProvider));
             }
         }
-        const double a = kxbench::median(provider);
-        const double b = kxbench::median(baseline);
-        // As for the times above: TN_GetValue's cost over the baseline's.
-        std::printf("%-8d %12.0f q/s %12.0f q/s   ratio %.3f\n", threads, a, b, b / a);
+        // As for the times above, TN_GetValue's cost over the baseline's.
+        printRow(std::to_string(threads), provider, baseline,
+                 kxbench::pairedRatios(baseline, provider), kQueriesPerSecond, settings);
     }
 }
 
@@ -202,33 +238,42 @@ int main(int argc, char** argv) {
                  "kxbench");
     Settings settings;
     app.add_option("--rounds", settings.rounds,
-                   "Queries of each key kind, and as many baseline calls")
+                   "Pairs of single queries per key kind: one through TN_GetValue, one baseline")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--thread-rounds", settings.threadRounds, "Rounds per thread count")
+    app.add_option("--thread-rounds", settings.threadRounds,
+                   "Pairs of throughput rounds per thread count: one of each")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--thread-queries", settings.threadQueries, "Queries per thread and round")
+    app.add_option("--round-ms", settings.roundMilliseconds,
+                   "Length of a throughput round in milliseconds")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--threads", settings.threadCounts, "Thread counts to measure")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     std::vector<std::string> kindNames = {"mixed"};
-    for (const KeyKind& kind : kKeyKinds) {
+    for (const kxbench::BenchKeyKind& kind : kBenchKeyKinds) {
         kindNames.emplace_back(kind.name);
     }
     app.add_option("--thread-kind", settings.threadKind,
                    "Key kind of the threaded queries: mixed (every kind in turn) or one kind")
         ->capture_default_str()
         ->check(CLI::IsMember(kindNames));
+    app.add_flag("--unheld", settings.unheld,
+                 "Throughput rounds without kxbench's own reference to the discovery library: "
+                 "a load then maps it only when no other thread holds it");
+    app.add_flag("--pairs", settings.showPairs, "Print every pair below its row");
     CLI11_PARSE(app, argc, argv);
 
     try {
         hostservices::setLogEcho(false);
+        const auto start = Clock::now();
         const Bench bench(kxtools::programFolder());
         measureKeyKinds(bench, settings);
         measureThreads(bench, settings);
+        std::printf("\nwhole run: %.1f s\n",
+                    std::chrono::duration<double>(Clock::now() - start).count());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kxbench: %s\n", error.what());
         return 2;

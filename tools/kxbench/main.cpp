@@ -8,6 +8,7 @@
 #include "DiscoveryNames.h"
 #include "HostServicesControl.h"
 #include "KXProvider.h"
+#include "LoadedModule.h"
 #include "ProgramFolder.h"
 #include "RatioStatistics.h"
 #include "WorkerTeam.h"
@@ -42,43 +43,28 @@ struct Settings {
     bool showPairs = false;
 };
 
-template <typename Function> Function symbol(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-// One reference to a library, held for as long as this object lives.
-class LibraryReference {
+// A library loaded for as long as the object lives; throws when it cannot be loaded.
+class RequiredModule : public kxtools::LoadedModule {
 public:
-    explicit LibraryReference(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
-        if (module_ == nullptr) {
-            throw std::runtime_error("cannot load " + path);
+    explicit RequiredModule(const std::string& path) : LoadedModule(path) {
+        if (!loaded()) {
+            throw std::runtime_error("cannot load " + path + ": error " +
+                                     std::to_string(loadError()));
         }
     }
-    ~LibraryReference() { FreeLibrary(module_); }
-    LibraryReference(const LibraryReference&) = delete;
-    LibraryReference& operator=(const LibraryReference&) = delete;
-
-private:
-    HMODULE module_;
 };
 
 class Bench {
 public:
     explicit Bench(const std::string& folder)
         : discoveryPath_(folder + kxtools::kSampleDiscoveryFolder + kx::kDiscoveryLibraryName),
-          provider_(LoadLibraryA((folder + kx::kProviderLibraryName).c_str())) {
-        if (provider_ == nullptr) {
-            throw std::runtime_error("cannot load " + folder + kx::kProviderLibraryName);
-        }
-        getValue_ = symbol<kx::GetValueFn>(provider_, kx::kGetValueExportName);
+          provider_(folder + kx::kProviderLibraryName),
+          getValue_(provider_.function<kx::GetValueFn>(kx::kGetValueExportName)) {
         hostservices::setSetting(kx::kBinPathSetting, folder + kxtools::kSampleDiscoveryFolder);
         if (getValue_ == nullptr || !baselineQuery() || !providerQuery(kBenchKeyKinds[0].key)) {
             throw std::runtime_error("the provider or the stand-in discovery library fails");
         }
     }
-    ~Bench() { FreeLibrary(provider_); }
-    Bench(const Bench&) = delete;
-    Bench& operator=(const Bench&) = delete;
 
     const std::string& discoveryPath() const { return discoveryPath_; }
 
@@ -87,13 +73,15 @@ public:
         return getValue_(key, values);
     }
 
-    // The floor of every query: the discovery library loaded, called once and freed.
+    // The floor of every query: the discovery library loaded, called once and freed, by the
+    // four raw calls and nothing else.
     bool baselineQuery() const {
         const HMODULE library = LoadLibraryA(discoveryPath_.c_str());
         if (library == nullptr) {
             return false;
         }
-        const auto getUpdKxInfo = symbol<kx::GetUpdKxInfoFn>(library, kx::kDiscoveryEntryName);
+        const auto getUpdKxInfo = reinterpret_cast<kx::GetUpdKxInfoFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(library, kx::kDiscoveryEntryName)));
         kx::KxSystemInfo record = kx::makeBlankRecord();
         const bool filled = getUpdKxInfo != nullptr && getUpdKxInfo(&record) == 0;
         FreeLibrary(library);
@@ -102,8 +90,8 @@ public:
 
 private:
     std::string discoveryPath_;
-    HMODULE provider_;
-    kx::GetValueFn getValue_ = nullptr;
+    RequiredModule provider_;
+    kx::GetValueFn getValue_;
 };
 
 // Microseconds taken by one call of work.
@@ -193,7 +181,7 @@ int keyKindIndex(const std::string& name) {
 // mapped for each other and their queries get a hundred times cheaper, and how often that
 // happens flips from one round to the next, so the ratios would mostly measure that chance.
 void measureThreads(const Bench& bench, const Settings& settings) {
-    std::optional<LibraryReference> held;
+    std::optional<RequiredModule> held;
     if (!settings.unheld) {
         held.emplace(bench.discoveryPath());
     }

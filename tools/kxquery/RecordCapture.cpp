@@ -2,23 +2,18 @@
 
 #include "DiscoveryNames.h"
 #include "DynamicLibrary.h"
+#include "OwnedFile.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
 namespace kxquery {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Writes bytes to a temporary file beside target, then renames it into place.
 std::string writeAtomically(const std::string& target, const void* bytes, std::size_t size) {
     const std::string temporary = target + ".partial";
     {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
+        OwnedFile file = openFile(temporary, "wb");
         if (!file) {
             return "cannot create " + temporary;
         }

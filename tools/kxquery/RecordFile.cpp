@@ -1,16 +1,12 @@
 #include "RecordFile.h"
 
+#include "OwnedFile.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace kxquery {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 std::string openError(const std::string& path, int error) {
     return path + (error == ENOENT ? ": no such file" : ": cannot be opened for reading");
@@ -29,7 +25,7 @@ std::string sizeError(const std::string& path, std::FILE* file) {
 
 std::string readRecordFile(const std::string& path, kx::KxSystemInfo& record) {
     errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const OwnedFile file = openFile(path, "rb");
     if (!file) {
         return openError(path, errno);
     }

@@ -8,6 +8,7 @@
 #include "KXFwScanControl.h"
 #include "KXProvider.h"
 #include "KeyCatalog.h"
+#include "OwnedFile.h"
 #include "ProgramFolder.h"
 #include "ProviderVersion.h"
 #include "RecordCapture.h"
@@ -45,12 +46,7 @@ struct Options {
 // CLI11's ExistingFile accepts files that exist but cannot be opened.
 const CLI::Validator kReadableFile(
     [](const std::string& path) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) {
-            return "cannot read file: " + path;
-        }
-        std::fclose(file);
-        return std::string();
+        return kxquery::openFile(path, "rb") ? std::string() : "cannot read file: " + path;
     },
     "FILE");
 

@@ -1,4 +1,4 @@
-# The parts of Visual Studio's runtime that the MSVC-ABI build on Linux (cmake/msvc-i686.cmake)
+# The parts of Visual Studio's runtime that the MSVC-ABI build on Linux (cmake/toolchains/msvc-i686.cmake)
 # must make itself, all inside the build tree: import libraries for Wine's msvcp140,
 # vcruntime140, ucrtbase, KERNEL32 and ntdll, and the static start-up code that every EXE and
 # DLL carries (crt/). Every module of the project links them through kx_msvc_runtime. VERSION's

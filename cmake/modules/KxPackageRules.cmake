@@ -89,7 +89,7 @@ kx_package_file(${KX_PACKAGE_STAGE}/README.txt README.txt . runtime)
 # SHA256SUMS lists every other file of the package, written after them.
 get_property(KX_PACKAGE_FILES GLOBAL PROPERTY KX_PACKAGE_FILES)
 install(CODE "set(KX_PACKAGE_FILES \"${KX_PACKAGE_FILES}\")
-              include(\"${CMAKE_CURRENT_LIST_DIR}/KxWriteChecksums.cmake\")"
+              include(\"${CMAKE_CURRENT_LIST_DIR}/../scripts/KxWriteChecksums.cmake\")"
         COMPONENT runtime)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

@@ -12,7 +12,7 @@ set(KX_VERSION_BINARY
 
 # KxVersion.h: the version as the programs print it. The resource scripts go beside it.
 set(KX_VERSION_DIR ${CMAKE_BINARY_DIR}/generated/version)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/KxVersion.h.in ${KX_VERSION_DIR}/KxVersion.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../templates/KxVersion.h.in ${KX_VERSION_DIR}/KxVersion.h @ONLY)
 add_library(kx_version INTERFACE)
 target_include_directories(kx_version INTERFACE ${KX_VERSION_DIR})
 
@@ -36,7 +36,7 @@ function(kx_version_resource target description)
     set(KX_VERSION_DESCRIPTION "${description}")
     set(KX_VERSION_FILE_NAME "$<TARGET_FILE_NAME:${target}>")
     set(KX_VERSION_INTERNAL_NAME "$<TARGET_FILE_BASE_NAME:${target}>")
-    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VersionInfo.rc.in
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../templates/VersionInfo.rc.in
                    ${KX_VERSION_DIR}/${target}.rc.in @ONLY)
     # The file name is known only when the build is generated.
     file(GENERATE OUTPUT ${KX_VERSION_DIR}/${target}.rc INPUT ${KX_VERSION_DIR}/${target}.rc.in)

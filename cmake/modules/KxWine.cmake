@@ -17,7 +17,7 @@ set(KX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(KX_WINE_SESSION ${CMAKE_BINARY_DIR}/wine-session.sh)
 set(KX_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run.sh)
 foreach(script wine-run wine-session)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/${script}.sh.in ${CMAKE_BINARY_DIR}/${script}.sh @ONLY
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/../templates/${script}.sh.in ${CMAKE_BINARY_DIR}/${script}.sh @ONLY
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()

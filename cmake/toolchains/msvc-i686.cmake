@@ -2,9 +2,9 @@
 # i686-pc-windows-msvc, Microsoft's open-source standard library, and at run time the
 # msvcp140, vcruntime140 and ucrtbase DLLs that Wine provides. What Visual Studio would bring
 # beside the compiler (the closed vcruntime headers, the static part of the runtime, import
-# libraries) comes from cmake/msvc/, built inside the build tree (KX_MSVC_WINE below). Only the
+# libraries) comes from msvc-wine-runtime/, built inside the build tree (KX_MSVC_WINE below). Only the
 # STL's headers are used: the one piece of msvcprt.lib's static part that the modules need,
-# std::_Facet_Register, is in cmake/msvc/crt.
+# std::_Facet_Register, is in msvc-wine-runtime/crt.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
 
@@ -18,7 +18,7 @@ set(CMAKE_C_COMPILER_TARGET i686-pc-windows-msvc)
 set(CMAKE_CXX_COMPILER_TARGET i686-pc-windows-msvc)
 
 # Microsoft's STL stays outside the repository (README, "Deploying").
-get_filename_component(kx_default_stl "${CMAKE_CURRENT_LIST_DIR}/../../shared/msvc-wine/stl"
+get_filename_component(kx_default_stl "${CMAKE_CURRENT_LIST_DIR}/../../../shared/msvc-wine/stl"
                        ABSOLUTE)
 if(NOT DEFINED KX_MSVC_STL_DIR AND EXISTS "${kx_default_stl}/inc/yvals_core.h")
     set(KX_MSVC_STL_DIR "${kx_default_stl}")
@@ -31,14 +31,14 @@ if(NOT EXISTS "${KX_MSVC_STL_DIR}/inc/yvals_core.h")
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KX_MSVC_STL_DIR)
 
-# Tells the project to build the runtime parts from cmake/msvc/.
+# Tells the project to build the runtime parts from msvc-wine-runtime/.
 set(KX_MSVC_WINE ON)
 
 # No system include path at all: /usr/include holds glibc's headers. Every folder is a system
 # one, so that /W4 /WX applies to the project's own code only. The shim folder comes first:
 # its headers stand in for Visual Studio's or wrap Wine's with #include_next.
 set(kx_wine_include /usr/include/wine/wine)
-set(kx_includes "/X -imsvc ${CMAKE_CURRENT_LIST_DIR}/msvc/include -imsvc ${KX_MSVC_STL_DIR}/inc")
+set(kx_includes "/X -imsvc ${CMAKE_CURRENT_LIST_DIR}/../../msvc-wine-runtime/include -imsvc ${KX_MSVC_STL_DIR}/inc")
 string(APPEND kx_includes " -imsvc ${kx_wine_include}/msvcrt -imsvc ${kx_wine_include}/windows")
 # /Zl: the default-library directives would name Visual Studio's libraries, which are not here.
 # /arch:SSE2: clang-cl's i686 default has none, unlike MSVC's. No vectorised algorithms (they
@@ -51,11 +51,11 @@ set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
 # Version resources include <winver.h>, which comes with Wine's Windows headers.
 set(CMAKE_RC_FLAGS_INIT "/I${kx_wine_include}/windows")
 
-# The runtime libraries are added per target by cmake/msvc/KxMsvcWineRuntime.cmake; none of
+# The runtime libraries are added per target by msvc-wine-runtime/KxMsvcWineRuntime.cmake; none of
 # Visual Studio's defaults (user32.lib and friends) exist here.
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
-# No SafeSEH table: the start-up code in cmake/msvc/crt has none. No manifest: nothing here
+# No SafeSEH table: the start-up code in msvc-wine-runtime/crt has none. No manifest: nothing here
 # reads one.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "/nodefaultlib /safeseh:no /manifest:no /entry:mainCRTStartup")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "/nodefaultlib /safeseh:no /manifest:no /entry:_DllMainCRTStartup@12")

@@ -1,7 +1,8 @@
-# The parts of Visual Studio's runtime that the MSVC-ABI build on Linux (cmake/toolchains/msvc-i686.cmake)
-# must make itself, all inside the build tree: import libraries for Wine's msvcp140,
-# vcruntime140, ucrtbase, KERNEL32 and ntdll, and the static start-up code that every EXE and
-# DLL carries (crt/). Every module of the project links them through kx_msvc_runtime. VERSION's
+# The parts of Visual Studio's runtime that the MSVC-ABI build on Linux
+# (cmake/toolchains/msvc-i686.cmake) must make itself, all inside the build tree: import
+# libraries for Wine's msvcp140, vcruntime140, ucrtbase, KERNEL32 and ntdll, and the static
+# start-up code that every EXE and DLL carries (crt/). Every module of the project links them
+# through kx_msvc_runtime, which the platform target carries (common/CMakeLists.txt). VERSION's
 # import library is made too, for the modules that name it (kxquery reads version resources).
 set(kx_msvc_dir ${CMAKE_CURRENT_LIST_DIR})
 set(kx_import_dir ${CMAKE_BINARY_DIR}/msvc-runtime)
@@ -36,7 +37,6 @@ target_link_libraries(kx_msvc_runtime INTERFACE
     kx_msvc_crt_common ${kx_import_libs})
 target_link_directories(kx_msvc_runtime INTERFACE ${kx_import_dir})
 add_dependencies(kx_msvc_runtime kx_msvc_import_libs)
-link_libraries(kx_msvc_runtime)
 
 # Wine's msvcp140 has none of the STL's file-system functions.
 target_compile_definitions(kx_cli11 INTERFACE CLI11_HAS_FILESYSTEM=0)

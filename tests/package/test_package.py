@@ -15,7 +15,7 @@ import zlib
 from hashlib import sha256
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import PackageFiles  # noqa: E402
+import package_files  # noqa: E402
 from windows_program import run, windows_path  # noqa: E402
 
 README = os.environ["KX_README"]
@@ -73,7 +73,7 @@ def debug_link(path):
     return name.decode(), struct.unpack_from("<I", data, crc_offset)[0]
 
 
-class PackageTest(PackageFiles.UnpackedPackages):
+class PackageTest(package_files.UnpackedPackages):
     def kxquery(self, *args):
         # An empty working folder: a DLL missing beside kxquery must not be found elsewhere.
         with tempfile.TemporaryDirectory(prefix="kx-cwd-") as cwd:
@@ -134,9 +134,9 @@ class PackageTest(PackageFiles.UnpackedPackages):
                 result = self.kxquery("--version", *args)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout.decode().splitlines(), [
-                    "kxquery " + PackageFiles.VERSION,
+                    "kxquery " + package_files.VERSION,
                     "provider %s: FileVersion %s" % (windows_path(provider), ".".join(
-                        str(n) for n in PackageFiles.version_quad()))])
+                        str(n) for n in package_files.version_quad()))])
 
     def test_symbols_package_holds_the_debug_file_each_binary_links_to(self):
         self.assertEqual(self.files(self.symbols), sorted(b + ".debug" for b in BINARIES))
@@ -167,5 +167,5 @@ class PackageTest(PackageFiles.UnpackedPackages):
 
 
 if __name__ == "__main__":
-    PackageFiles.check_packages_are_current()
+    package_files.check_packages_are_current()
     unittest.main(verbosity=2)

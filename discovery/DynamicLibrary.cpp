@@ -1,9 +1,18 @@
 #include "DynamicLibrary.h"
+#include "ScopedThreadErrorMode.h"
 
 namespace kx {
 namespace {
 
 constexpr DWORD kSuppressCriticalErrorDialogs = SEM_FAILCRITICALERRORS;
+
+// LoadLibraryA without critical-error dialogs; errorCode is its last error when it fails.
+HMODULE loadWithoutDialogs(const std::string& path, DWORD& errorCode) {
+    const ScopedThreadErrorMode noDialogs(kSuppressCriticalErrorDialogs);
+    const HMODULE module = LoadLibraryA(path.c_str());
+    errorCode = module == nullptr ? GetLastError() : ERROR_SUCCESS;
+    return module;
+}
 
 } // namespace
 
@@ -17,15 +26,8 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::load(const std::string& path,
     // a loaded library without one.
     std::unique_ptr<DynamicLibrary> library(new DynamicLibrary(nullptr));
 
-    // The thread's own error mode, not the process's: queries run on several threads at once,
-    // and saving and restoring the process-wide mode from each of them loses the host's mode.
-    DWORD previousMode = 0;
-    const bool modeSet = SetThreadErrorMode(kSuppressCriticalErrorDialogs, &previousMode) != FALSE;
-    library->module_ = LoadLibraryA(path.c_str());
-    const DWORD errorCode = library->module_ == nullptr ? GetLastError() : ERROR_SUCCESS;
-    if (modeSet) {
-        SetThreadErrorMode(previousMode, nullptr);
-    }
+    DWORD errorCode = ERROR_SUCCESS;
+    library->module_ = loadWithoutDialogs(path, errorCode);
     if (library->module_ == nullptr) {
         errorText = "LoadLibrary(" + path + ") Failed. errorCode: " + std::to_string(errorCode);
         return nullptr;

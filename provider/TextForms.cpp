@@ -20,6 +20,16 @@ void appendDecimal(std::string& out, std::uint32_t value) {
 
 const char kIdentifierFormat[] = "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x";
 
+// Boost.Format given a locale imbues it into its stream twice for each of the eleven arguments,
+// which costs more than all the rest of the formatting. Its default configuration writes with
+// the global locale, so only a host that installed another one pays for the classic locale.
+boost::format identifierFormat() {
+    if (std::locale() == std::locale::classic()) {
+        return boost::format(kIdentifierFormat);
+    }
+    return boost::format(kIdentifierFormat, std::locale::classic());
+}
+
 } // namespace
 
 // std::to_chars writes exactly what a stream with the classic locale writes, and ignores the
@@ -44,7 +54,7 @@ std::string formatVersion(const unsigned char* quad) {
 
 std::string formatIdentifier(const unsigned char* identifier) {
     // Every argument is passed as unsigned int: a raw byte would be printed as a character.
-    boost::format format(kIdentifierFormat, std::locale::classic());
+    boost::format format = identifierFormat();
     format % readLe32(identifier) % static_cast<unsigned>(readLe16(identifier + 4)) %
         static_cast<unsigned>(readLe16(identifier + 6));
     for (std::size_t index = 8; index < sizeof(KxIdentifier); ++index) {

@@ -11,6 +11,7 @@ packages=(
     libboost-dev googletest libcli11-dev nlohmann-json3-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     clang-tools-14 lld-14 llvm-14 libwine-dev:i386 gcc-mingw-w64-x86-64
+    python3-pefile flake8
 )
 
 missing=()

@@ -78,10 +78,12 @@ if(MINGW)
     include(KxLicenseNotices)
 endif()
 
-# The package's own README: the sample values are the README's own.
-file(STRINGS ${PROJECT_SOURCE_DIR}/README.md KX_SAMPLE_VALUES REGEX "^KX_System\\.[^=]+=")
+# The package's own README, with the sample values as kxquery --all prints them: the file that
+# the kxquery_sample_all test holds kxquery and the README's sample block to.
+set(KX_SAMPLE_VALUES_FILE ${PROJECT_SOURCE_DIR}/tests/tools/sample-all.txt)
+file(STRINGS ${KX_SAMPLE_VALUES_FILE} KX_SAMPLE_VALUES)
 list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KX_SAMPLE_VALUES_FILE})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${KX_PACKAGE_STAGE}/README.txt @ONLY
                NEWLINE_STYLE CRLF)
 kx_package_file(${KX_PACKAGE_STAGE}/README.txt README.txt . runtime)

@@ -6,14 +6,8 @@ case exits 0, whatever the provider."""
 import os
 import unittest
 
+from project_version import VERSION, file_version
 from windows_program import ScratchFolderTest, bin_dir, kxquery, windows_path
-
-VERSION = os.environ["KX_VERSION"]
-
-
-def file_version():
-    numbers = VERSION.split(".")
-    return ".".join(numbers + ["0"] * (4 - len(numbers)))
 
 
 class KxQueryVersionTest(ScratchFolderTest):

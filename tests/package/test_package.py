@@ -5,21 +5,18 @@ under Wine printing the README's sample values and the package's version. The sy
 beside it: a debug file for every binary, matching its debug link."""
 
 import os
-import re
-import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 import zlib
 from hashlib import sha256
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import PackageFiles  # noqa: E402
-from windows_program import run, windows_path  # noqa: E402
+import package_files
+from pe_image import PeImage
+from project_version import VERSION, file_version
+from readme_sample import sample_block
+from windows_program import run, windows_path
 
-README = os.environ["KX_README"]
-OBJDUMP = os.environ["KX_OBJDUMP"]
 ADDR2LINE = os.environ["KX_ADDR2LINE"]
 
 RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
@@ -37,43 +34,7 @@ SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "vers
 FROM_THE_HOST = {".": {"hostservices.dll"}}
 
 
-def readme_sample():
-    blocks, block = [], None
-    with open(README, encoding="utf-8") as file:
-        for line in file:
-            if line.startswith("```"):
-                if block is not None:
-                    blocks.append("".join(block))
-                block = [] if block is None else None
-            elif block is not None:
-                block.append(line)
-    sample = [b for b in blocks if b and all(l.startswith("KX_System.") for l in b.splitlines())]
-    if len(sample) != 1:
-        raise AssertionError("README.md holds %d blocks of sample values" % len(sample))
-    return sample[0].encode()
-
-
-def sections(path):
-    dump = subprocess.run([OBJDUMP, "-h", path], capture_output=True, text=True, check=True)
-    return re.findall(r"^\s*\d+\s+(\S+)", dump.stdout, re.M)
-
-
-def debug_link(path):
-    """The file name and CRC-32 that the binary's .gnu_debuglink section names."""
-    dump = subprocess.run([OBJDUMP, "-s", "-j", ".gnu_debuglink", path], capture_output=True,
-                          text=True, check=True).stdout
-    data = b""
-    for line in dump.splitlines():
-        address = re.match(r"^ ([0-9a-f]+) ", line)
-        if address:
-            # Four words of eight hexadecimal digits follow the address, then the text.
-            data += bytes.fromhex(line[address.end():address.end() + 35].replace(" ", ""))
-    name = data.partition(b"\0")[0]
-    crc_offset = (len(name) + 1 + 3) & ~3
-    return name.decode(), struct.unpack_from("<I", data, crc_offset)[0]
-
-
-class PackageTest(PackageFiles.UnpackedPackages):
+class PackageTest(package_files.UnpackedPackages):
     def kxquery(self, *args):
         # An empty working folder: a DLL missing beside kxquery must not be found elsewhere.
         with tempfile.TemporaryDirectory(prefix="kx-cwd-") as cwd:
@@ -96,9 +57,7 @@ class PackageTest(PackageFiles.UnpackedPackages):
             with self.subTest(path=path):
                 folder = os.path.dirname(path) or "."
                 beside = {name.lower() for name in os.listdir(os.path.join(self.root, folder))}
-                dump = subprocess.run([OBJDUMP, "-p", os.path.join(self.root, path)],
-                                      capture_output=True, text=True, check=True).stdout
-                imports = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+                imports = PeImage(os.path.join(self.root, path)).imports()
                 self.assertTrue(imports)
                 missing = imports - beside - SYSTEM_DLLS - FROM_THE_HOST.get(folder, set())
                 self.assertEqual(missing, set(), "imports that are not in " + folder)
@@ -122,7 +81,7 @@ class PackageTest(PackageFiles.UnpackedPackages):
             with self.subTest(name):
                 result = self.kxquery("--all", *args)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stdout, readme_sample())
+                self.assertEqual(result.stdout, sample_block().encode())
                 self.assertEqual(result.stderr, b"")
 
     def test_version_shows_the_package_version(self):
@@ -134,38 +93,33 @@ class PackageTest(PackageFiles.UnpackedPackages):
                 result = self.kxquery("--version", *args)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout.decode().splitlines(), [
-                    "kxquery " + PackageFiles.VERSION,
-                    "provider %s: FileVersion %s" % (windows_path(provider), ".".join(
-                        str(n) for n in PackageFiles.version_quad()))])
+                    "kxquery " + VERSION,
+                    "provider %s: FileVersion %s" % (windows_path(provider), file_version())])
 
     def test_symbols_package_holds_the_debug_file_each_binary_links_to(self):
         self.assertEqual(self.files(self.symbols), sorted(b + ".debug" for b in BINARIES))
         for path in BINARIES:
             with self.subTest(path=path):
-                binary = os.path.join(self.root, path)
+                binary = PeImage(os.path.join(self.root, path))
                 symbols = os.path.join(self.symbols, path + ".debug")
-                name, crc = debug_link(binary)
+                name, crc = binary.debug_link()
                 self.assertEqual(name, os.path.basename(path) + ".debug")
                 with open(symbols, "rb") as file:
                     self.assertEqual(zlib.crc32(file.read()), crc)
-                self.assertNotIn(".debug_info", sections(binary))
-                self.assertIn(".debug_info", sections(symbols))
+                self.assertNotIn(".debug_info", binary.section_names())
+                self.assertIn(".debug_info", PeImage(symbols).section_names())
 
     def test_symbols_map_the_providers_entry_point_to_its_source(self):
-        dump = subprocess.run([OBJDUMP, "-p", os.path.join(self.root, "KXProvider.dll")],
-                              capture_output=True, text=True, check=True).stdout
-        image_base = int(re.search(r"^ImageBase\s+([0-9a-f]+)", dump, re.M).group(1), 16)
-        # The provider's one export is TN_GetValue.
-        entry = int(re.search(r"\[\s*0\] \+base\[\s*\d+\]\s+([0-9a-f]+) Export RVA", dump).group(1),
-                    16)
+        provider = PeImage(os.path.join(self.root, "KXProvider.dll"))
+        entry = provider.image_base() + provider.exports()["TN_GetValue"]
         result = subprocess.run(
             [ADDR2LINE, "-e", os.path.join(self.symbols, "KXProvider.dll.debug"), "-f",
-             hex(image_base + entry)], capture_output=True, text=True, check=True)
+             hex(entry)], capture_output=True, text=True, check=True)
         function, location = result.stdout.splitlines()[:2]
         self.assertEqual(function, "TN_GetValue")
         self.assertRegex(location, r"provider/KXProvider\.cpp:\d+$")
 
 
 if __name__ == "__main__":
-    PackageFiles.check_packages_are_current()
+    package_files.check_packages_are_current()
     unittest.main(verbosity=2)

@@ -3,33 +3,31 @@
 the package holds them: what Windows shows in their properties."""
 
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import PackageFiles  # noqa: E402
-import PeVersion  # noqa: E402
+import package_files
+from pe_image import PeImage
+from project_version import VERSION, version_quad
 
 VFT_APP = 1
 VFT_DLL = 2
 
 
-class VersionResourceTest(PackageFiles.UnpackedPackages):
+class VersionResourceTest(package_files.UnpackedPackages):
     def test_packaged_binaries_carry_the_project_version_and_their_own_names(self):
         cases = [("KXProvider.dll", VFT_DLL), ("kxquery/KXProvider.dll", VFT_DLL),
                  ("kxquery/kxquery.exe", VFT_APP)]
         for path, file_type in cases:
             with self.subTest(path=path):
-                with open(os.path.join(self.root, path), "rb") as file:
-                    info = PeVersion.version_info(file.read())
+                info = PeImage(os.path.join(self.root, path)).version_info()
                 self.assertIsNotNone(info, "no version resource")
                 name = os.path.basename(path)
-                self.assertEqual(info["FileVersion"], PackageFiles.version_quad())
-                self.assertEqual(info["ProductVersion"], PackageFiles.version_quad())
+                self.assertEqual(info["FileVersion"], version_quad())
+                self.assertEqual(info["ProductVersion"], version_quad())
                 self.assertEqual(info["FileType"], file_type)
                 strings = info["strings"]
-                self.assertEqual(strings.get("FileVersion"), PackageFiles.VERSION)
-                self.assertEqual(strings.get("ProductVersion"), PackageFiles.VERSION)
+                self.assertEqual(strings.get("FileVersion"), VERSION)
+                self.assertEqual(strings.get("ProductVersion"), VERSION)
                 self.assertEqual(strings.get("OriginalFilename"), name)
                 self.assertEqual(strings.get("InternalName"), os.path.splitext(name)[0])
                 self.assertEqual(strings.get("ProductName"), "KX value provider")
@@ -37,10 +35,10 @@ class VersionResourceTest(PackageFiles.UnpackedPackages):
 
     def test_a_binary_without_version_resource_reads_as_none(self):
         # The stand-ins carry none: the reader must tell that apart from a version.
-        with open(os.path.join(self.root, "kxquery/HostServices.dll"), "rb") as file:
-            self.assertIsNone(PeVersion.version_info(file.read()))
+        stand_in = PeImage(os.path.join(self.root, "kxquery/HostServices.dll"))
+        self.assertIsNone(stand_in.version_info())
 
 
 if __name__ == "__main__":
-    PackageFiles.check_packages_are_current()
+    package_files.check_packages_are_current()
     unittest.main(verbosity=2)

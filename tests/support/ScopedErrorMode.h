@@ -1,7 +1,8 @@
 #pragma once
 
-// Sets the process's or the calling thread's error mode for the life of the object and puts
-// the previous one back after, as a host would have set it before calling in.
+// Sets the process's error mode for the life of the object and puts the previous one back
+// after, as a host would have set it before calling in. The calling thread's mode is the
+// provider's own ScopedThreadErrorMode.
 
 #include <windows.h>
 
@@ -16,19 +17,6 @@ public:
 
 private:
     UINT previous_;
-};
-
-class ScopedThreadErrorMode {
-public:
-    explicit ScopedThreadErrorMode(DWORD mode) : previous_(GetThreadErrorMode()) {
-        SetThreadErrorMode(mode, nullptr);
-    }
-    ~ScopedThreadErrorMode() { SetThreadErrorMode(previous_, nullptr); }
-    ScopedThreadErrorMode(const ScopedThreadErrorMode&) = delete;
-    ScopedThreadErrorMode& operator=(const ScopedThreadErrorMode&) = delete;
-
-private:
-    DWORD previous_;
 };
 
 } // namespace kxtest

@@ -4,19 +4,13 @@ README shows exactly that text: the one place where the sample's values are writ
 
 import difflib
 import os
-import re
 import sys
 
 import kxfwscan_control
+from readme_sample import sample_block
 from windows_program import kxquery
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-EXPECTED_FILE = os.path.join(HERE, "sample-all.txt")
-README = os.path.join(HERE, "..", "..", "README.md")
-
-
-def fenced_blocks(text):
-    return re.findall(r"^```[a-z]*\n(.*?)^```\n", text, re.M | re.S)
+EXPECTED_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample-all.txt")
 
 
 def differences(expected, actual, label):
@@ -37,11 +31,10 @@ def main():
         failures.append(differences(expected.decode("latin-1"), result.stdout.decode("latin-1"),
                                     "kxquery --all"))
 
-    with open(README, encoding="utf-8") as file:
-        shown = [b for b in fenced_blocks(file.read()) if b.startswith("KX_System.Capabilities=")]
-    if shown != [expected.decode("utf-8")]:
+    shown = sample_block()
+    if shown != expected.decode("utf-8"):
         failures.append("README's sample block is not sample-all.txt:\n" +
-                        differences(expected.decode("utf-8"), shown[0] if shown else "", "README.md"))
+                        differences(expected.decode("utf-8"), shown, "README.md"))
 
     for failure in failures:
         print(failure, file=sys.stderr)

@@ -105,7 +105,8 @@ class ExplainTest(ScratchFolderTest):
 
         path = self.write_record("values.record", data)
         values = run("--all", "--json", "--record", windows_path(path))
-        expected = {k: v for k, v in json.loads(values.stdout.decode("utf-8")).items() if v is not None}
+        expected = {k: v for k, v in json.loads(values.stdout.decode("utf-8")).items()
+                    if v is not None}
         self.assertEqual({f["key"]: f["value"] for f in fields if "key" in f}, expected)
         self.assertEqual([(c["index"], c["code"], c["codeHex"], c["status"])
                           for c in document["components"]],
@@ -150,7 +151,8 @@ class CompareTest(ScratchFolderTest):
                          lead(68, 4, "capabilities") + "- 07 00 00 00" + pad +
                          "KX_System.Capabilities=7\n" +
                          " " * 41 + "+ 07 01 00 00" + pad + "KX_System.Capabilities=263\n"
-                         'entry 1 at 304, code "LOCL" (4c 4f 43 4c): selected by the .LOCL. keys\n' +
+                         'entry 1 at 304, code "LOCL" (4c 4f 43 4c): '
+                         'selected by the .LOCL. keys\n' +
                          lead(308, 4, "flags") + "- 02 00 00 00" + pad +
                          "KX_System.Firmware.LOCL.Flags=2\n" +
                          " " * 41 + "+ 06 00 00 00" + pad + "KX_System.Firmware.LOCL.Flags=6\n")

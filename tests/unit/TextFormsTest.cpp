@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -60,6 +61,8 @@ TEST(VersionForm, JoinsFourLittleEndianNumbers) {
 }
 
 TEST(IdentifierForm, FormatsTheUsualGuidLayoutInLowercase) {
+    // The road every host takes that leaves the global locale alone.
+    ASSERT_TRUE(std::locale() == std::locale::classic()) << "a global locale is installed";
     const struct {
         const char* bytes;
         const char* text;

@@ -1,5 +1,6 @@
 #include "ProviderFixture.h"
 #include "ScopedErrorMode.h"
+#include "ScopedThreadErrorMode.h"
 
 #include <functional>
 
@@ -177,7 +178,7 @@ TEST_F(ProviderFailures, AQueryGivesTheCallingThreadItsErrorModeBackAndLeavesThe
          {static_cast<DWORD>(SEM_NOOPENFILEERRORBOX),
           static_cast<DWORD>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)}) {
         SCOPED_TRACE("thread error mode " + std::to_string(threadMode));
-        const ScopedThreadErrorMode thread(threadMode);
+        const kx::ScopedThreadErrorMode thread(threadMode);
         resetSurroundings();
         EXPECT_EQ(query("KX_System.FWVersion"), "12.0.1045.3");
         EXPECT_EQ(GetThreadErrorMode(), threadMode) << "after an answered query";

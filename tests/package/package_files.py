@@ -9,13 +9,7 @@ import zipfile
 
 PACKAGE = os.environ["KX_PACKAGE"]
 SYMBOLS_PACKAGE = os.environ["KX_SYMBOLS_PACKAGE"]
-VERSION = os.environ["KX_VERSION"]
 BUILT_BINARIES = os.environ["KX_BUILT_BINARIES"].split("|")
-
-
-def version_quad():
-    numbers = [int(part) for part in VERSION.split(".")]
-    return tuple(numbers + [0] * (4 - len(numbers)))
 
 
 class UnpackedPackages(unittest.TestCase):

@@ -1,0 +1,80 @@
+"""What the package tests read from a PE file, through pefile (Debian's python3-pefile): the
+DLLs it imports, its exports, its image base, its sections, its debug link and its version
+resource."""
+
+import struct
+
+import pefile
+
+_DIRECTORIES = [pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_" + name]
+                for name in ("IMPORT", "EXPORT", "RESOURCE")]
+_COFF_SYMBOL_SIZE = 18
+
+
+def _quad(most, least):
+    return (most >> 16, most & 0xFFFF, least >> 16, least & 0xFFFF)
+
+
+class PeImage:
+    def __init__(self, path):
+        self._pe = pefile.PE(path, fast_load=True)
+        self._pe.parse_data_directories(directories=_DIRECTORIES)
+
+    def image_base(self):
+        return self._pe.OPTIONAL_HEADER.ImageBase
+
+    def imports(self):
+        """The names of the DLLs it imports from, in lower case."""
+        return {entry.dll.decode("ascii").lower()
+                for entry in getattr(self._pe, "DIRECTORY_ENTRY_IMPORT", [])}
+
+    def exports(self):
+        """Each exported name with its address relative to the image base."""
+        directory = getattr(self._pe, "DIRECTORY_ENTRY_EXPORT", None)
+        symbols = directory.symbols if directory else []
+        return {symbol.name.decode("ascii"): symbol.address for symbol in symbols if symbol.name}
+
+    def section_names(self):
+        return [self._name_of(section) for section in self._pe.sections]
+
+    def section_data(self, name):
+        for section in self._pe.sections:
+            if self._name_of(section) == name:
+                return section.get_data()[:section.Misc_VirtualSize]
+        raise KeyError("no section " + name)
+
+    def debug_link(self):
+        """The file name and CRC-32 that the .gnu_debuglink section names."""
+        data = self.section_data(".gnu_debuglink")
+        name = data.partition(b"\0")[0]
+        crc_offset = (len(name) + 1 + 3) & ~3
+        return name.decode("ascii"), struct.unpack_from("<I", data, crc_offset)[0]
+
+    def version_info(self):
+        """The fixed part and the strings of its version resource, or None without one."""
+        if not hasattr(self._pe, "VS_FIXEDFILEINFO"):
+            return None
+        fixed = self._pe.VS_FIXEDFILEINFO[0]
+        strings = {}
+        for info in (entry for infos in self._pe.FileInfo for entry in infos):
+            for table in getattr(info, "StringTable", []):
+                strings.update({key.decode("utf-8"): value.decode("utf-8")
+                                for key, value in table.entries.items()})
+        return {
+            "FileVersion": _quad(fixed.FileVersionMS, fixed.FileVersionLS),
+            "ProductVersion": _quad(fixed.ProductVersionMS, fixed.ProductVersionLS),
+            "FileType": fixed.FileType,
+            "strings": strings,
+        }
+
+    def _name_of(self, section):
+        # A name longer than eight characters is "/" and the offset of the name in the COFF
+        # string table, which follows the symbol table.
+        name = section.Name.rstrip(b"\0").decode("ascii")
+        if not name.startswith("/"):
+            return name
+        header = self._pe.FILE_HEADER
+        start = (header.PointerToSymbolTable + header.NumberOfSymbols * _COFF_SYMBOL_SIZE +
+                 int(name[1:]))
+        data = self._pe.__data__
+        return data[start:data.find(b"\0", start)].decode("ascii")

@@ -43,7 +43,7 @@ int runExplain(const std::string& binPath, const std::string& recordFile,
         recordFile.empty() ? fetchRecord(binPath, record) : readRecordFile(recordFile, record);
     if (!error.empty()) {
         std::cerr << "kxquery: cannot explain the record: " << error << '\n';
-        return kUsageOrLoadError;
+        return kFailed;
     }
     const RecordView view = explainRecord(record);
     std::ostringstream text;
@@ -53,7 +53,7 @@ int runExplain(const std::string& binPath, const std::string& recordFile,
         writeRecordText(view, paletteFor(output), text);
     }
     writeAll(text);
-    return kAllAnswered;
+    return kSucceeded;
 }
 
 int runCompare(const std::array<std::string, 2>& files, const RecordOutput& output) {
@@ -62,7 +62,7 @@ int runCompare(const std::array<std::string, 2>& files, const RecordOutput& outp
         const std::string error = readRecordFile(files[index], records[index]);
         if (!error.empty()) {
             std::cerr << "kxquery: cannot compare: " << error << '\n';
-            return kUsageOrLoadError;
+            return kFailed;
         }
     }
     const RecordDifference difference = compareRecords(records[0], records[1]);
@@ -73,7 +73,7 @@ int runCompare(const std::array<std::string, 2>& files, const RecordOutput& outp
         writeDifferenceText(difference, files, paletteFor(output), text);
     }
     writeAll(text);
-    return difference.empty() ? kAllAnswered : kRecordsDiffer;
+    return difference.empty() ? kSucceeded : kRecordsDiffer;
 }
 
 } // namespace kxquery

@@ -3,6 +3,7 @@
 #include "DiscoveryNames.h"
 #include "DynamicLibrary.h"
 #include "ExitStatus.h"
+#include "Failure.h"
 #include "HelpText.h"
 #include "HostServicesControl.h"
 #include "KXFwScanControl.h"
@@ -26,9 +27,9 @@
 
 namespace {
 
-using kxquery::kAllAnswered;
+using kxquery::kFailed;
 using kxquery::kSomeUnanswered;
-using kxquery::kUsageOrLoadError;
+using kxquery::kSucceeded;
 
 struct Options {
     std::vector<std::string> keys;
@@ -98,7 +99,7 @@ int runQueries(const Options& options) {
     keys.insert(keys.end(), options.keys.begin(), options.keys.end());
     if (keys.empty()) {
         std::cerr << "kxquery: no keys given: name keys or use --all (see --help)\n";
-        return kUsageOrLoadError;
+        return kFailed;
     }
 
     hostservices::setSetting(kx::kBinPathSetting, options.binPath);
@@ -110,13 +111,13 @@ int runQueries(const Options& options) {
     const auto provider = kx::DynamicLibrary::load(options.provider, loadError);
     if (!provider) {
         std::cerr << "kxquery: cannot load the provider: " << loadError << '\n';
-        return kUsageOrLoadError;
+        return kFailed;
     }
     const auto getValue = provider->getFunction<kx::GetValueFn>(kx::kGetValueExportName);
     if (getValue == nullptr) {
         std::cerr << "kxquery: " << options.provider << " exports no " << kx::kGetValueExportName
                   << '\n';
-        return kUsageOrLoadError;
+        return kFailed;
     }
 
     std::vector<kxquery::Answer> answers;
@@ -131,18 +132,18 @@ int runQueries(const Options& options) {
     } else {
         kxquery::writePlain(answers, std::cout, std::cerr);
     }
-    return kxquery::allAnswered(answers) ? kAllAnswered : kSomeUnanswered;
+    return kxquery::allAnswered(answers) ? kSucceeded : kSomeUnanswered;
 }
 
 int runCapture(const Options& options) {
     const std::string error = kxquery::captureRecord(options.binPath, options.capture);
     if (!error.empty()) {
         std::cerr << "kxquery: capture failed, nothing written: " << error << '\n';
-        return kUsageOrLoadError;
+        return kFailed;
     }
     std::cerr << "kxquery: wrote " << sizeof(kx::KxSystemInfo) << " bytes to " << options.capture
               << '\n';
-    return kAllAnswered;
+    return kSucceeded;
 }
 
 int run(const Options& options) {
@@ -172,13 +173,15 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? kAllAnswered : kUsageOrLoadError;
+        return app.exit(error) == 0 ? kSucceeded : kFailed;
     }
 
     try {
         return run(options);
+    } catch (const kxquery::Failure& failure) {
+        return kxquery::reportFailure(failure, std::cerr);
     } catch (const std::exception& error) {
         std::cerr << "kxquery: the query failed: " << error.what() << '\n';
-        return kUsageOrLoadError;
+        return kFailed;
     }
 }

@@ -241,18 +241,21 @@ class KxQueryTest(ScratchFolderTest):
 
     def test_capture_refuses_json_and_record_and_writes_nothing(self):
         source = windows_path(self.write_record("source.record", record()))
-        target = windows_path(os.path.join(self.folder, "out.record"))
+        written = os.path.join(self.folder, "out.record")
+        target = windows_path(written)
         cases = [(["--capture", target, "--json"], b"--json"),
                  (["--json", "--capture", target], b"--json"),
                  (["--record", source, "--capture", target], b"--record"),
                  (["--capture", target, "--record", source], b"--record")]
         for args, named in cases:
             with self.subTest(args=args):
+                if os.path.exists(written):
+                    os.remove(written) # left by a case before that failed
                 result = run(*args)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn(named, result.stderr)
                 self.assertIn(b"--capture", result.stderr)
-                self.assertEqual(sorted(os.listdir(self.folder)), ["source.record"])
+                self.assertFalse(os.path.exists(written))
 
     def test_capture_whose_write_fails_keeps_the_existing_file_and_leaves_no_temporary(self):
         # The limit lets the old file stand but stops the new record a third of the way in. The

@@ -14,6 +14,7 @@ import hostservices_control
 import kxfwscan_control
 from record_bytes import Record
 from windows_program import ScratchFolderTest, bin_dir, folder_arg, kxquery as run, windows_path
+from windows_program import run as run_program
 
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
 
@@ -276,7 +277,10 @@ class KxQueryTest(ScratchFolderTest):
     def test_files_named_in_any_language(self):
         # Wine takes the Unix names in the locale's encoding: UTF-8 for these.
         utf8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
-        for name in ("\u8a18\u9332 \u30c6\u30b9\u30c8", "caf\u00e9 \u00e0 la cr\u00e8me"):
+        # The default bin path, kxquery's own folder, reaches the provider as 8-bit text: only
+        # a folder that the ANSI code page can spell holds a working installation.
+        for name, installable in (("\u8a18\u9332 \u30c6\u30b9\u30c8", False),
+                                  ("caf\u00e9 \u00e0 la cr\u00e8me", True)):
             with self.subTest(name=name):
                 folder = os.path.join(self.folder, name)
                 os.mkdir(folder)
@@ -307,6 +311,18 @@ class KxQueryTest(ScratchFolderTest):
                 self.assertEqual(missing.returncode, 2)
                 self.assertIn(name.encode("utf-8") + b"\\none: cannot open the record",
                               missing.stderr)
+
+                if not installable:
+                    continue
+                # Installed there, kxquery finds the provider and the sample beside it.
+                installed = os.path.join(folder, "kxquery")
+                os.mkdir(installed)
+                for entry in os.listdir(bin_dir()):
+                    os.symlink(os.path.join(bin_dir(), entry), os.path.join(installed, entry))
+                beside = run_program(os.path.join(installed, "kxquery.exe"),
+                                     "KX_System.FWVersion", env=utf8)
+                self.assertEqual((beside.returncode, beside.stdout, beside.stderr),
+                                 (0, b"KX_System.FWVersion=12.0.1045.3\n", b""))
 
     def test_json_keys_with_quote_backslash_and_control_characters_stay_intact(self):
         keys = ['with "quotes"', "back\\slash\\", "control\x01char", "tab\tand\x1funit",

@@ -61,6 +61,14 @@ std::string systemMessage(DWORD error) {
     return text.empty() ? code : utf8Text(text) + " (" + code + ")";
 }
 
+std::string programFolder() {
+    // Long enough for any path Windows gives a program (32767 characters and the NUL).
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    return utf8Text(path.substr(0, path.find_last_of(L"\\/") + 1));
+}
+
 std::vector<std::string> commandLineArguments() {
     int count = 0;
     const std::unique_ptr<wchar_t*, LocalMemoryFree> arguments(

@@ -22,6 +22,9 @@ std::string ansiText(std::string_view utf8);
 // The system's own words for a Windows error code, e.g. "File not found." (error 2).
 std::string systemMessage(DWORD error);
 
+// The folder of the running program, with its trailing backslash, in any language.
+std::string programFolder();
+
 // The program's arguments, its name first, decoded from the UTF-16 command line: names in any
 // language survive, where the 8-bit argv would have '?' for what the code page lacks.
 std::vector<std::string> commandLineArguments();

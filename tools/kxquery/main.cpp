@@ -55,7 +55,7 @@ const CLI::Validator kReadableFile(
     "FILE");
 
 void defineOptions(CLI::App& app, Options& options) {
-    const std::string folder = kxtools::programFolder();
+    const std::string folder = kxquery::programFolder();
     options.binPath = folder + kxtools::kSampleDiscoveryFolder;
     options.provider = folder + kx::kProviderLibraryName;
 

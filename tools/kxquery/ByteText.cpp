@@ -1,6 +1,13 @@
 #include "ByteText.h"
 
 namespace kxquery {
+namespace {
+
+bool printableAscii(unsigned char byte) {
+    return byte >= 0x20 && byte < 0x7f;
+}
+
+} // namespace
 
 void appendHexByte(std::string& out, unsigned char byte) {
     constexpr char kDigits[] = "0123456789abcdef";
@@ -22,7 +29,22 @@ std::string hexString(const std::vector<unsigned char>& bytes, std::string_view 
 std::string printableCode(const std::array<unsigned char, 4>& code) {
     std::string text;
     for (unsigned char byte : code) {
-        text.push_back(byte >= 0x20 && byte < 0x7f ? static_cast<char>(byte) : '.');
+        text.push_back(printableAscii(byte) ? static_cast<char>(byte) : '.');
+    }
+    return text;
+}
+
+std::string escapedText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char character : bytes) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (printableAscii(byte) && character != '\\') {
+            text.push_back(character);
+        } else {
+            text += "\\x";
+            appendHexByte(text, byte);
+        }
     }
     return text;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-// kxquery's exit codes, shared by all its modes.
+// kxquery's exit statuses: each means one thing in every mode.
 
 namespace kxquery {
 
-constexpr int kAllAnswered = 0;    // every key answered, a record explained, records equal
-constexpr int kSomeUnanswered = 1; // some key not answered, or the records differ
-constexpr int kRecordsDiffer = kSomeUnanswered;
-constexpr int kUsageOrLoadError = 2;
+constexpr int kSucceeded = 0;      // every key answered, a record explained, records equal
+constexpr int kSomeUnanswered = 1; // some key has no value
+constexpr int kRecordsDiffer = 1;  // --compare: the two records differ
+constexpr int kFailed = 2;         // usage, a file, the provider or the discovery road failed
 
 } // namespace kxquery

@@ -1,0 +1,40 @@
+#pragma once
+
+// What ends a kxquery run early: one line for standard error and the exit status it stands
+// for. Whoever finds the failure throws it; main catches it once, prints "kxquery: " and the
+// message, and exits with the status. Every layer between simply returns its value.
+//
+//     const OwnedFile file = openFile(path, "rb");
+//     if (!file) {
+//         throw Failure(path + ": cannot open the record: " + reason);  // exit 2
+//     }
+//
+//     try { return run(options); }
+//     catch (const Failure& failure) { return reportFailure(failure, std::cerr); }
+
+#include "ExitStatus.h"
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace kxquery {
+
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const std::string& message, int status = kFailed)
+        : std::runtime_error(message), status_(status) {}
+
+    int status() const noexcept { return status_; }
+
+private:
+    int status_;
+};
+
+// Writes the failure's line and gives the exit status it stands for.
+inline int reportFailure(const Failure& failure, std::ostream& err) {
+    err << "kxquery: " << failure.what() << '\n';
+    return failure.status();
+}
+
+} // namespace kxquery

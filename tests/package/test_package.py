@@ -19,6 +19,7 @@ import PackageFiles  # noqa: E402
 from windows_program import run, windows_path  # noqa: E402
 
 README = os.environ["KX_README"]
+SAMPLE_ALL = os.environ["KX_SAMPLE_ALL"]
 OBJDUMP = os.environ["KX_OBJDUMP"]
 ADDR2LINE = os.environ["KX_ADDR2LINE"]
 
@@ -53,6 +54,21 @@ def readme_sample():
     return sample[0].encode()
 
 
+def coff_symbol_count(path):
+    """NumberOfSymbols from a PE file's COFF header: 0 once the symbol table is stripped.
+    PointerToSymbolTable stays even then: the string table after it holds the long section
+    names, .gnu_debuglink among them."""
+    with open(path, "rb") as file:
+        start = file.read(0x40)
+        header_offset = struct.unpack_from("<I", start, 0x3C)[0]
+        file.seek(header_offset)
+        header = file.read(24)
+    if header[:4] != b"PE\0\0":
+        raise AssertionError("%s is not a PE file" % path)
+    # After the signature: Machine, NumberOfSections, TimeDateStamp, PointerToSymbolTable.
+    return struct.unpack_from("<I", header, 16)[0]
+
+
 def sections(path):
     dump = subprocess.run([OBJDUMP, "-h", path], capture_output=True, text=True, check=True)
     return re.findall(r"^\s*\d+\s+(\S+)", dump.stdout, re.M)
@@ -79,6 +95,12 @@ class PackageTest(PackageFiles.UnpackedPackages):
         with tempfile.TemporaryDirectory(prefix="kx-cwd-") as cwd:
             return run(windows_path(os.path.join(self.root, "kxquery", "kxquery.exe")), *args,
                        cwd=cwd)
+
+    def test_packages_carry_the_names_users_see(self):
+        self.assertEqual(os.path.basename(PackageFiles.PACKAGE),
+                         "KXProvider-1.0.0-win32-mingw.zip")
+        self.assertEqual(os.path.basename(PackageFiles.SYMBOLS_PACKAGE),
+                         "KXProvider-1.0.0-win32-mingw-symbols.zip")
 
     def test_package_holds_exactly_the_expected_files(self):
         self.assertEqual(self.files(self.root), EXPECTED)
@@ -112,6 +134,13 @@ class PackageTest(PackageFiles.UnpackedPackages):
                 self.assertTrue(path.replace("/", "\\") in readme, "README.txt does not name it")
         with open(os.path.join(self.root, "licenses/libstdc++-libgcc.txt"), encoding="utf-8") as f:
             self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", f.read())
+
+    def test_packaged_readme_shows_the_whole_sample(self):
+        with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
+            shown = [line.strip() for line in file
+                     if re.match(r"^\s+KX_System\.[^=\s]+=", line)]
+        with open(SAMPLE_ALL, encoding="utf-8") as file:
+            self.assertEqual(shown, file.read().splitlines())
 
     def test_kxquery_prints_the_readme_sample_from_the_unpacked_folder(self):
         cases = [("its own provider", []),
@@ -150,6 +179,8 @@ class PackageTest(PackageFiles.UnpackedPackages):
                     self.assertEqual(zlib.crc32(file.read()), crc)
                 self.assertNotIn(".debug_info", sections(binary))
                 self.assertIn(".debug_info", sections(symbols))
+                self.assertEqual(coff_symbol_count(binary), 0,
+                                 "the symbol table stays in the packaged binary")
 
     def test_symbols_map_the_providers_entry_point_to_its_source(self):
         dump = subprocess.run([OBJDUMP, "-p", os.path.join(self.root, "KXProvider.dll")],

@@ -32,9 +32,9 @@ struct StackCheckedCall {
 // whatever the callee did. No exception may leave getValue: the assembly has no unwind
 // information. Kept out of line so that nothing of the caller lives in registers across it.
 #if defined(_MSC_VER)
-inline __declspec(noinline) StackCheckedCall
-callCheckingTheStack(GetValueExport getValue, const std::string& key,
-                     std::vector<std::string>& values) {
+__declspec(noinline) inline StackCheckedCall
+    callCheckingTheStack(GetValueExport getValue, const std::string& key,
+                         std::vector<std::string>& values) {
     const std::string* keyArgument = &key;
     std::vector<std::string>* valuesArgument = &values;
     unsigned char answered = 0;
@@ -57,7 +57,7 @@ callCheckingTheStack(GetValueExport getValue, const std::string& key,
     return {answered != 0, bytesPopped};
 }
 #elif defined(__GNUC__)
-inline __attribute__((noinline)) StackCheckedCall
+__attribute__((noinline)) inline StackCheckedCall
 callCheckingTheStack(GetValueExport getValue, const std::string& key,
                      std::vector<std::string>& values) {
     const std::string* keyArgument = &key;
@@ -66,20 +66,20 @@ callCheckingTheStack(GetValueExport getValue, const std::string& key,
     long bytesPopped = 0;
     // esi keeps the stack pointer to put back, edi the one the callee was entered with; both
     // survive the call, as the callee must preserve them.
-    __asm__ volatile("movl %%esp, %%esi\n\t"
-                     "andl $-16, %%esp\n\t"
-                     "subl $8, %%esp\n\t"
-                     "pushl %[values]\n\t"
-                     "pushl %[key]\n\t"
-                     "movl %%esp, %%edi\n\t"
-                     "call *%[function]\n\t"
-                     "movl %%esp, %%edx\n\t"
-                     "subl %%edi, %%edx\n\t"
-                     "movl %%esi, %%esp\n\t"
-                     : "=a"(returned), "=d"(bytesPopped)
-                     : [function] "r"(getValue), [key] "r"(keyArgument),
-                       [values] "r"(valuesArgument)
-                     : "ecx", "esi", "edi", "memory", "cc");
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"
+        "andl $-16, %%esp\n\t"
+        "subl $8, %%esp\n\t"
+        "pushl %[values]\n\t"
+        "pushl %[key]\n\t"
+        "movl %%esp, %%edi\n\t"
+        "call *%[function]\n\t"
+        "movl %%esp, %%edx\n\t"
+        "subl %%edi, %%edx\n\t"
+        "movl %%esi, %%esp\n\t"
+        : "=a"(returned), "=d"(bytesPopped)
+        : [function] "r"(getValue), [key] "r"(keyArgument), [values] "r"(valuesArgument)
+        : "ecx", "esi", "edi", "memory", "cc");
     // A bool comes back in al; the rest of eax is the callee's.
     return {(returned & 0xFFu) != 0, bytesPopped};
 }

@@ -13,8 +13,8 @@ namespace {
 using CallingConvention = ProviderTest;
 
 TEST_F(CallingConvention, TheCheckSeesACalleeThatPopsItsArguments) {
-    const auto popping = reinterpret_cast<GetValueExport>(
-        reinterpret_cast<void (*)()>(&answerPoppingItsArguments));
+    const auto popping =
+        reinterpret_cast<GetValueExport>(reinterpret_cast<void (*)()>(&answerPoppingItsArguments));
     std::vector<std::string> values;
     const StackCheckedCall call = callCheckingTheStack(popping, "KX_System.FWVersion", values);
     EXPECT_TRUE(call.answered);

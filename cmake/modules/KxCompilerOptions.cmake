@@ -16,6 +16,9 @@ endfunction()
 # throws through the provider or catches what comes out of it.
 if(MSVC)
     string(REPLACE "/EHsc" "/EHs" CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS}")
+    # Every module's own compile command, in compile_commands.json, where a test checks the
+    # rule on each of them (the Makefile and Ninja generators write it).
+    set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 endif()
 
 if(KX_SANITIZE AND NOT WIN32)

@@ -2,14 +2,6 @@
 
 set(KX_PRODUCT_NAME "KX value provider")
 
-# Windows writes a version as four numbers; a version without a tweak has 0 there.
-set(KX_VERSION_TWEAK 0)
-if(PROJECT_VERSION_TWEAK)
-    set(KX_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
-endif()
-set(KX_VERSION_BINARY
-    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${KX_VERSION_TWEAK}")
-
 # KxVersion.h: the version as the programs print it. The resource scripts go beside it.
 set(KX_VERSION_DIR ${CMAKE_BINARY_DIR}/generated/version)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../templates/KxVersion.h.in ${KX_VERSION_DIR}/KxVersion.h @ONLY)
@@ -22,12 +14,27 @@ endif()
 set(KX_VERSION_FILE_TYPE_SHARED_LIBRARY VFT_DLL)
 set(KX_VERSION_FILE_TYPE_EXECUTABLE VFT_APP)
 
-# Gives a Windows target a version resource: the project version, the description given,
-# and the file's own name as InternalName and OriginalFilename.
+# Gives a Windows target a version resource: the project version, or the VERSION given (a
+# test fixture's), the description given, and the file's own name as InternalName and
+# OriginalFilename.
 function(kx_version_resource target description)
     if(NOT WIN32)
         return()
     endif()
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "VERSION" "")
+    set(KX_VERSION ${PROJECT_VERSION})
+    if(arg_VERSION)
+        set(KX_VERSION ${arg_VERSION})
+    endif()
+    # Windows writes a version as four numbers; a version without a tweak has 0 there.
+    if(NOT KX_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)(\\.([0-9]+))?$")
+        message(FATAL_ERROR "kx_version_resource: ${KX_VERSION} is not major.minor.patch[.tweak]")
+    endif()
+    set(tweak 0)
+    if(CMAKE_MATCH_5)
+        set(tweak ${CMAKE_MATCH_5})
+    endif()
+    set(KX_VERSION_BINARY "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},${tweak}")
     get_target_property(type ${target} TYPE)
     set(KX_VERSION_FILE_TYPE ${KX_VERSION_FILE_TYPE_${type}})
     if(NOT KX_VERSION_FILE_TYPE)

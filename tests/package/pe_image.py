@@ -34,6 +34,12 @@ class PeImage:
         symbols = directory.symbols if directory else []
         return {symbol.name.decode("ascii"): symbol.address for symbol in symbols if symbol.name}
 
+    def symbol_count(self):
+        """The COFF header's NumberOfSymbols: 0 once the symbol table is stripped.
+        PointerToSymbolTable stays even then: the string table after it holds the long section
+        names, .gnu_debuglink among them."""
+        return self._pe.FILE_HEADER.NumberOfSymbols
+
     def section_names(self):
         return [self._name_of(section) for section in self._pe.sections]
 

@@ -37,6 +37,14 @@ class KxQueryVersionTest(ScratchFolderTest):
                 self.assertEqual(result.stdout.decode().splitlines(),
                                  ["kxquery " + VERSION, "provider %s: %s" % (shown, outcome)])
 
+    def test_version_shows_each_part_of_the_file_version_in_its_place(self):
+        # A fixture from the providers' version template, with a version whose parts all differ.
+        fixture = windows_path(os.path.join(bin_dir(), "fixtures", "versioned", "Versioned.dll"))
+        result = kxquery("--version", "--provider", fixture)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("provider %s: FileVersion 1.2.3.4" % fixture,
+                      result.stdout.decode().splitlines())
+
     def test_a_missing_provider_is_still_a_usage_error_without_version(self):
         result = kxquery("--all", "--provider", "Z:\\nowhere\\KXProvider.dll")
         self.assertEqual(result.returncode, 2)

@@ -5,6 +5,7 @@ under Wine printing the README's sample values and the package's version. The sy
 beside it: a debug file for every binary, matching its debug link."""
 
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -17,6 +18,7 @@ from project_version import VERSION, file_version
 from readme_sample import sample_block
 from windows_program import run, windows_path
 
+SAMPLE_ALL = os.environ["KX_SAMPLE_ALL"]
 ADDR2LINE = os.environ["KX_ADDR2LINE"]
 
 RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
@@ -40,6 +42,12 @@ class PackageTest(package_files.UnpackedPackages):
         with tempfile.TemporaryDirectory(prefix="kx-cwd-") as cwd:
             return run(windows_path(os.path.join(self.root, "kxquery", "kxquery.exe")), *args,
                        cwd=cwd)
+
+    def test_packages_carry_the_names_users_see(self):
+        self.assertEqual(os.path.basename(PackageFiles.PACKAGE),
+                         "KXProvider-1.0.0-win32-mingw.zip")
+        self.assertEqual(os.path.basename(PackageFiles.SYMBOLS_PACKAGE),
+                         "KXProvider-1.0.0-win32-mingw-symbols.zip")
 
     def test_package_holds_exactly_the_expected_files(self):
         self.assertEqual(self.files(self.root), EXPECTED)
@@ -71,6 +79,13 @@ class PackageTest(package_files.UnpackedPackages):
                 self.assertTrue(path.replace("/", "\\") in readme, "README.txt does not name it")
         with open(os.path.join(self.root, "licenses/libstdc++-libgcc.txt"), encoding="utf-8") as f:
             self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", f.read())
+
+    def test_packaged_readme_shows_the_whole_sample(self):
+        with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
+            shown = [line.strip() for line in file
+                     if re.match(r"^\s+KX_System\.[^=\s]+=", line)]
+        with open(SAMPLE_ALL, encoding="utf-8") as file:
+            self.assertEqual(shown, file.read().splitlines())
 
     def test_kxquery_prints_the_readme_sample_from_the_unpacked_folder(self):
         cases = [("its own provider", []),
@@ -108,6 +123,8 @@ class PackageTest(package_files.UnpackedPackages):
                     self.assertEqual(zlib.crc32(file.read()), crc)
                 self.assertNotIn(".debug_info", binary.section_names())
                 self.assertIn(".debug_info", PeImage(symbols).section_names())
+                self.assertEqual(binary.symbol_count(), 0,
+                                 "the symbol table stays in the packaged binary")
 
     def test_symbols_map_the_providers_entry_point_to_its_source(self):
         provider = PeImage(os.path.join(self.root, "KXProvider.dll"))

@@ -33,6 +33,16 @@ class VersionResourceTest(package_files.UnpackedPackages):
                 self.assertEqual(strings.get("ProductName"), "KX value provider")
                 self.assertTrue(strings.get("FileDescription"), strings)
 
+    def test_each_part_of_the_version_lands_in_its_place(self):
+        # A fixture from the same template, with a version whose four parts all differ.
+        info = PeImage(os.environ["KX_VERSIONED_FIXTURE"]).version_info()
+        self.assertIsNotNone(info, "no version resource")
+        self.assertEqual(info["FileVersion"], (1, 2, 3, 4))
+        self.assertEqual(info["ProductVersion"], (1, 2, 3, 4))
+        self.assertEqual(info["strings"].get("FileVersion"), "1.2.3.4")
+        self.assertEqual(info["strings"].get("ProductVersion"), "1.2.3.4")
+        self.assertEqual(info["strings"].get("OriginalFilename"), "Versioned.dll")
+
     def test_a_binary_without_version_resource_reads_as_none(self):
         # The stand-ins carry none: the reader must tell that apart from a version.
         stand_in = PeImage(os.path.join(self.root, "kxquery/HostServices.dll"))

@@ -52,7 +52,7 @@ bool discoveryLibraryLoaded() {
 
 Provider::Provider()
     : module_(kxtools::programFolder() + kx::kProviderLibraryName),
-      getValue_(module_.function<kx::GetValueFn>(kx::kGetValueExportName)) {
+      getValue_(module_.function<GetValueExport>(kx::kGetValueExportName)) {
     if (!module_.loaded()) {
         throw std::runtime_error("KXProvider.dll did not load: error " +
                                  std::to_string(module_.loadError()));

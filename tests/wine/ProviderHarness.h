@@ -3,6 +3,7 @@
 // Loads KXProvider.dll the way a host does and prepares each query's surroundings: the bin
 // path setting, the stand-in discovery library's record file and result, and the log.
 
+#include "CdeclExports.h"
 #include "HostServicesControl.h"
 #include "KXProvider.h"
 #include "LoadedModule.h"
@@ -44,10 +45,11 @@ public:
     bool getValue(const std::string& key, std::vector<std::string>& values) const {
         return getValue_(key, values);
     }
+    GetValueExport exported() const { return getValue_; }
 
 private:
     kxtools::LoadedModule module_;
-    kx::GetValueFn getValue_;
+    GetValueExport getValue_;
 };
 
 } // namespace kxtest

@@ -2,6 +2,7 @@
 // their plugins. Its own program: a provider that another test keeps loaded would make the
 // loads and frees mere reference counting.
 
+#include "CdeclExports.h"
 #include "ProcessResources.h"
 #include "ProgramFolder.h"
 #include "ProviderFixture.h"
@@ -50,7 +51,7 @@ TEST_F(ProviderReload,
         const auto& c = cases[i % std::size(cases)];
         {
             const kxtools::LoadedModule provider(providerPath);
-            const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
+            const auto getValue = provider.function<GetValueExport>(kx::kGetValueExportName);
             if (getValue == nullptr) {
                 ++failedLoads;
                 continue;

@@ -1,6 +1,11 @@
+#include "CdeclExports.h"
 #include "FullWidthRecord.h"
 #include "GroupingLocale.h"
 #include "ProviderFixture.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
 
 namespace kxtest {
 namespace {
@@ -115,24 +120,46 @@ TEST_F(ProviderValues, AGroupingGlobalLocaleInTheHostChangesNoValue) {
     EXPECT_EQ(query("KX_System.OEMId"), "7f7f7f7f-7f7f-7f7f-7f7f-7f7f7f7f7f7f");
 }
 
+// The stand-in discovery library's entry point called directly, as the provider calls it.
+int standInGetUpdKxInfo(kx::KxSystemInfo& record) {
+    const kxtools::LoadedModule module(standInFolder() + kx::kDiscoveryLibraryName);
+    const auto entry = module.function<GetUpdKxInfoExport>(kx::kDiscoveryEntryName);
+    EXPECT_NE(entry, nullptr);
+    return entry != nullptr ? entry(&record) : -1;
+}
+
 TEST_F(ProviderValues, TheRecordHandedToDiscoveryIsBlank) {
     // The stand-in rejects anything but a blank record with its own codes; check that it
     // does, then that the provider's record passes.
-    const auto getUpdKxInfo = [](kx::KxSystemInfo& record) {
-        const kxtools::LoadedModule module(standInFolder() + kx::kDiscoveryLibraryName);
-        const auto entry = module.function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
-        EXPECT_NE(entry, nullptr);
-        return entry != nullptr ? entry(&record) : -1;
-    };
     kx::KxSystemInfo wrongSize = kx::makeBlankRecord();
     wrongSize.size = 447;
-    EXPECT_EQ(getUpdKxInfo(wrongSize), KXFWSCAN_BAD_SIZE_FIELD);
+    EXPECT_EQ(standInGetUpdKxInfo(wrongSize), KXFWSCAN_BAD_SIZE_FIELD);
     kx::KxSystemInfo dirty = kx::makeBlankRecord();
     dirty.components[3].reserved32[15] = 1;
-    EXPECT_EQ(getUpdKxInfo(dirty), KXFWSCAN_RECORD_NOT_BLANK);
+    EXPECT_EQ(standInGetUpdKxInfo(dirty), KXFWSCAN_RECORD_NOT_BLANK);
 
     EXPECT_TRUE(query("KX_System.FWVersion").has_value());
     EXPECT_TRUE(hostservices::takeLogLines().empty());
+}
+
+TEST_F(ProviderValues, TheStandInFillsTheRecordWithItsFileByteForByte) {
+    // No byte zero and no two neighbours alike, the last one included: the provider never
+    // reads the end of the record, so only reading it back shows a byte left out.
+    std::string file(sizeof(kx::KxSystemInfo), '\0');
+    for (std::size_t offset = 0; offset < file.size(); ++offset) {
+        file[offset] = static_cast<char>(1 + offset % 255);
+    }
+    serveRecordBytes(file);
+    kx::KxSystemInfo record = kx::makeBlankRecord();
+    ASSERT_EQ(standInGetUpdKxInfo(record), KXFWSCAN_OK);
+    const auto* filled = reinterpret_cast<const unsigned char*>(&record);
+    std::vector<std::size_t> differing;
+    for (std::size_t offset = 0; offset < file.size(); ++offset) {
+        if (filled[offset] != static_cast<unsigned char>(file[offset])) {
+            differing.push_back(offset);
+        }
+    }
+    EXPECT_EQ(differing, std::vector<std::size_t>()) << "offsets the stand-in did not copy";
 }
 
 } // namespace

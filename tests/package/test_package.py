@@ -44,9 +44,9 @@ class PackageTest(package_files.UnpackedPackages):
                        cwd=cwd)
 
     def test_packages_carry_the_names_users_see(self):
-        self.assertEqual(os.path.basename(PackageFiles.PACKAGE),
+        self.assertEqual(os.path.basename(package_files.PACKAGE),
                          "KXProvider-1.0.0-win32-mingw.zip")
-        self.assertEqual(os.path.basename(PackageFiles.SYMBOLS_PACKAGE),
+        self.assertEqual(os.path.basename(package_files.SYMBOLS_PACKAGE),
                          "KXProvider-1.0.0-win32-mingw-symbols.zip")
 
     def test_package_holds_exactly_the_expected_files(self):

@@ -1,13 +1,14 @@
 # The parts of Visual Studio's runtime that the MSVC-ABI build on Linux (cmake/msvc-i686.cmake)
 # must make itself, all inside the build tree: import libraries for Wine's msvcp140,
 # vcruntime140, ucrtbase, KERNEL32 and ntdll, and the static start-up code that every EXE and
-# DLL carries (crt/). Every module of the project links them through kx_msvc_runtime. VERSION's
-# import library is made too, for the modules that name it (kxquery reads version resources).
+# DLL carries (crt/). Every module of the project links them through kx_msvc_runtime. The
+# import libraries of VERSION and SHELL32 are made too, for the modules that name them
+# (kxquery reads version resources; CLI11 reads the wide command line).
 set(kx_msvc_dir ${CMAKE_CURRENT_LIST_DIR})
 set(kx_import_dir ${CMAKE_BINARY_DIR}/msvc-runtime)
 
 set(kx_import_libs)
-foreach(dll msvcp140 vcruntime140 ucrtbase kernel32 ntdll version)
+foreach(dll msvcp140 vcruntime140 ucrtbase kernel32 ntdll version shell32)
     add_custom_command(
         OUTPUT ${kx_import_dir}/${dll}.lib
         COMMAND bash ${kx_msvc_dir}/make-import-library.sh ${dll} ${kx_import_dir} ${KX_LLVM_BIN}
@@ -16,7 +17,7 @@ foreach(dll msvcp140 vcruntime140 ucrtbase kernel32 ntdll version)
     list(APPEND kx_import_libs ${kx_import_dir}/${dll}.lib)
 endforeach()
 add_custom_target(kx_msvc_import_libs DEPENDS ${kx_import_libs})
-list(REMOVE_ITEM kx_import_libs ${kx_import_dir}/version.lib)
+list(REMOVE_ITEM kx_import_libs ${kx_import_dir}/version.lib ${kx_import_dir}/shell32.lib)
 
 # The start-up code sets up the stack cookie itself, so it is built without /GS.
 function(kx_msvc_runtime_library name)
@@ -38,5 +39,7 @@ target_link_directories(kx_msvc_runtime INTERFACE ${kx_import_dir})
 add_dependencies(kx_msvc_runtime kx_msvc_import_libs)
 link_libraries(kx_msvc_runtime)
 
-# Wine's msvcp140 has none of the STL's file-system functions.
+# Wine's msvcp140 has none of the STL's file-system functions. CLI11 compiled for Windows
+# (KxVcpkgBaseline.cmake) takes the wide command line from SHELL32's CommandLineToArgvW.
 target_compile_definitions(kx_cli11 INTERFACE CLI11_HAS_FILESYSTEM=0)
+target_link_libraries(kx_cli11 INTERFACE shell32)

@@ -75,17 +75,15 @@ if(MINGW)
     endforeach()
     get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
     add_custom_target(kx_package_split ALL DEPENDS ${stamps})
-    include(KxLicenseNotices)
 endif()
+include(KxLicenseNotices)
 
-# The package's own README, with the sample values as kxquery --all prints them: the file that
-# the kxquery_sample_all test holds kxquery and the README's sample block to.
-set(KX_SAMPLE_VALUES_FILE ${PROJECT_SOURCE_DIR}/tests/tools/sample-all.txt)
-file(STRINGS ${KX_SAMPLE_VALUES_FILE} KX_SAMPLE_VALUES)
-list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KX_SAMPLE_VALUES_FILE})
-configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${KX_PACKAGE_STAGE}/README.txt @ONLY
-               NEWLINE_STYLE CRLF)
+# The package's own README, with the sample values as kxquery --all prints them.
+include(KxPackageReadme)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/tests/tools/sample-all.txt
+             ${PROJECT_SOURCE_DIR}/packaging/README.txt.in)
+kx_package_readme(${KX_PACKAGE_FLAVOUR} ${KX_PACKAGE_STAGE}/README.txt)
 kx_package_file(${KX_PACKAGE_STAGE}/README.txt README.txt . runtime)
 
 # SHA256SUMS lists every other file of the package, written after them.

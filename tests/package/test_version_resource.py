@@ -3,6 +3,7 @@
 the package holds them: what Windows shows in their properties."""
 
 import os
+import re
 import sys
 import unittest
 
@@ -33,7 +34,13 @@ class VersionResourceTest(PackageFiles.UnpackedPackages):
                 self.assertEqual(strings.get("OriginalFilename"), name)
                 self.assertEqual(strings.get("InternalName"), os.path.splitext(name)[0])
                 self.assertEqual(strings.get("ProductName"), "KX value provider")
-                self.assertTrue(strings.get("FileDescription"), strings)
+                # Which host the file is for: in Explorer's Details and, with the compiler, for
+                # kxquery --version.
+                self.assertTrue(strings.get("FileDescription", "").endswith(
+                    " (MinGW-w64 GCC with libstdc++)"), strings)
+                self.assertRegex(strings.get("Comments", ""),
+                                 r"^C\+\+ ABI: MinGW-w64 GCC with libstdc\+\+; compiler: GCC "
+                                 r"\d+\.\d+\.\d+$")
 
     def test_a_binary_without_version_resource_reads_as_none(self):
         # The stand-ins carry none: the reader must tell that apart from a version.

@@ -11,6 +11,7 @@
 #include "KeyCatalog.h"
 #include "OwnedFile.h"
 #include "ProgramFolder.h"
+#include "ProviderAbi.h"
 #include "ProviderVersion.h"
 #include "RecordCapture.h"
 #include "RecordCommands.h"
@@ -107,6 +108,7 @@ int runQueries(const Options& options) {
         SetEnvironmentVariableA(KXFWSCAN_RECORD_VARIABLE, options.record.c_str());
     }
 
+    kxquery::requireProviderAbi(options.provider);
     std::string loadError;
     const auto provider = kx::DynamicLibrary::load(options.provider, loadError);
     if (!provider) {

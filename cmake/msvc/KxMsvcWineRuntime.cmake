@@ -2,12 +2,13 @@
 # must make itself, all inside the build tree: import libraries for Wine's msvcp140,
 # vcruntime140, ucrtbase, KERNEL32 and ntdll, and the static start-up code that every EXE and
 # DLL carries (crt/). Every module of the project links them through kx_msvc_runtime. VERSION's
-# import library is made too, for the modules that name it (kxquery reads version resources).
+# and SHELL32's import libraries are made too, for the modules that name them (kxquery reads
+# version resources, and its wide command line through CommandLineToArgvW).
 set(kx_msvc_dir ${CMAKE_CURRENT_LIST_DIR})
 set(kx_import_dir ${CMAKE_BINARY_DIR}/msvc-runtime)
 
 set(kx_import_libs)
-foreach(dll msvcp140 vcruntime140 ucrtbase kernel32 ntdll version)
+foreach(dll msvcp140 vcruntime140 ucrtbase kernel32 ntdll version shell32)
     add_custom_command(
         OUTPUT ${kx_import_dir}/${dll}.lib
         COMMAND bash ${kx_msvc_dir}/make-import-library.sh ${dll} ${kx_import_dir} ${KX_LLVM_BIN}
@@ -16,7 +17,7 @@ foreach(dll msvcp140 vcruntime140 ucrtbase kernel32 ntdll version)
     list(APPEND kx_import_libs ${kx_import_dir}/${dll}.lib)
 endforeach()
 add_custom_target(kx_msvc_import_libs DEPENDS ${kx_import_libs})
-list(REMOVE_ITEM kx_import_libs ${kx_import_dir}/version.lib)
+list(REMOVE_ITEM kx_import_libs ${kx_import_dir}/version.lib ${kx_import_dir}/shell32.lib)
 
 # The start-up code sets up the stack cookie itself, so it is built without /GS.
 function(kx_msvc_runtime_library name)

@@ -36,7 +36,8 @@ struct HostState {
     std::map<std::thread::id, std::map<std::string, std::string>> threadSettings;
     std::vector<std::string> logLines;
     bool echo = true;
-    bool loggerThrows = false;
+    bool loggerThrows =
+        GetEnvironmentVariableA(hostservices::kLoggerThrowsVariable, nullptr, 0) > 0;
 };
 
 HostState& hostState() {

@@ -28,6 +28,10 @@ KX_HOST_API void setLogEcho(bool echo);
 // While set, Logger::write throws LoggerFailure instead of recording the line.
 KX_HOST_API void setLoggerThrows(bool throws);
 
+// Where this environment variable is set when the services start, the logger throws from the
+// start, so that tests can make a query of a whole program, kxquery's, throw.
+constexpr char kLoggerThrowsVariable[] = "KX_HOST_LOGGER_THROWS";
+
 class LoggerFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

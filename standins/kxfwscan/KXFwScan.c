@@ -21,6 +21,10 @@
 /* Environment values longer than this are treated as unusable. */
 #define KXFWSCAN_MAX_SETTING 4096
 
+/* A variable's name as the wide API takes it. */
+#define KXFWSCAN_WIDE_TEXT(text) L##text
+#define KXFWSCAN_WIDE(text) KXFWSCAN_WIDE_TEXT(text)
+
 static int readSetting(const char* name, char* buffer) {
     DWORD length = GetEnvironmentVariableA(name, buffer, KXFWSCAN_MAX_SETTING);
     return length > 0 && length < KXFWSCAN_MAX_SETTING;
@@ -41,11 +45,12 @@ static int checkBlankRecord(const unsigned char* record) {
     return KXFWSCAN_OK;
 }
 
-/* Reads the whole file first, so that a short or long file leaves the record untouched. */
-static int fillFromFile(const char* path, unsigned char* record) {
+/* Reads the whole file first, so that a short or long file leaves the record untouched. The
+ * name is read as UTF-16, so that a record in a folder of any language replays. */
+static int fillFromFile(const wchar_t* path, unsigned char* record) {
     unsigned char contents[KX_RECORD_SIZE + 1];
     size_t length;
-    FILE* file = fopen(path, "rb");
+    FILE* file = _wfopen(path, L"rb");
     if (file == NULL) {
         return KXFWSCAN_RECORD_FILE_UNREADABLE;
     }
@@ -95,7 +100,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 }
 
 int KX_CDECL GetUpdKxInfo(unsigned char* record) {
-    char path[KXFWSCAN_MAX_SETTING];
+    wchar_t path[KXFWSCAN_MAX_SETTING];
+    DWORD pathLength;
     int result;
     if (record == NULL) {
         return KXFWSCAN_NO_RECORD;
@@ -104,7 +110,9 @@ int KX_CDECL GetUpdKxInfo(unsigned char* record) {
     if (result != KXFWSCAN_OK) {
         return result;
     }
-    if (readSetting(KXFWSCAN_RECORD_VARIABLE, path)) {
+    pathLength = GetEnvironmentVariableW(KXFWSCAN_WIDE(KXFWSCAN_RECORD_VARIABLE), path,
+                                         KXFWSCAN_MAX_SETTING);
+    if (pathLength > 0 && pathLength < KXFWSCAN_MAX_SETTING) {
         result = fillFromFile(path, record);
     } else {
         fillSampleRecord(record);

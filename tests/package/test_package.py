@@ -32,7 +32,7 @@ EXPECTED = sorted(BINARIES + LICENSES + ["README.txt", "SHA256SUMS"])
 
 # What Windows itself provides; everything else a binary imports must lie beside it.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "version.dll",
-               "ntdll.dll"}
+               "ntdll.dll", "shell32.dll"}
 # The provider in the host's plugin folder imports the host's own services library.
 FROM_THE_HOST = {".": {"hostservices.dll"}}
 

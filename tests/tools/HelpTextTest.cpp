@@ -26,6 +26,18 @@ TEST(HelpText, ListsEveryKeyOfTheTables) {
     }
 }
 
+TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
+    const std::string help = kxquery::helpFooter();
+    for (const char* text :
+         {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the",
+          "--compare: 0 the records are equal; 1 they differ; 2 an error.",
+          "--explain, --capture and --version: 0, or 2 on an error.",
+          "Into a pipe or a file the value's bytes go as", "on a console every byte outside",
+          "written as \\xNN"}) {
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+}
+
 TEST(HelpText, FitsATerminalAndLeavesTheLastNewlineToCli11) {
     const std::string help = kxquery::helpFooter();
     ASSERT_FALSE(help.empty());

@@ -1,9 +1,13 @@
 #include "RecordFile.h"
 
+#include "ExitStatus.h"
+#include "Failure.h"
+#include "OwnedFile.h"
 #include "RecordBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,9 +49,34 @@ TEST_F(RecordFileTest, ReadsExactlyOneRecord) {
     const RecordBuilder builder =
         RecordBuilder().set(Field::Capabilities, 7).setEntryReserved(3, 15, "\x5a");
     const std::string path = write("kx-exact.record", recordText(builder));
-    kx::KxSystemInfo record{};
-    EXPECT_EQ(kxquery::readRecordFile(path, record), "");
+    const kx::KxSystemInfo record = kxquery::readRecordFile(path);
     EXPECT_EQ(std::memcmp(&record, builder.bytes(), sizeof record), 0);
+}
+
+TEST_F(RecordFileTest, OpensANameInAnyLanguage) {
+    const std::string path =
+        ::testing::TempDir() + "kx-\xe8\xa8\x98\xe9\x8c\xb2-caf\xc3\xa9.record";
+    const std::string contents = recordText(RecordBuilder().set(Field::Capabilities, 9));
+    {
+        const kxquery::OwnedFile file = kxquery::openFile(path, "wb");
+        ASSERT_NE(file, nullptr) << path;
+        ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), file.get()), contents.size());
+    }
+    const kx::KxSystemInfo record = kxquery::readRecordFile(path);
+    EXPECT_EQ(std::memcmp(&record, contents.data(), sizeof record), 0);
+    // Left in the temporary folder, overwritten by the next run: std::remove takes 8-bit names
+    // on Windows.
+}
+
+// The message readRecordFile throws for path, or "" when it reads a record.
+std::string failureFor(const std::string& path) {
+    try {
+        kxquery::readRecordFile(path);
+        return std::string();
+    } catch (const kxquery::Failure& failure) {
+        EXPECT_EQ(failure.status(), kxquery::kFailed);
+        return failure.what();
+    }
 }
 
 TEST_F(RecordFileTest, NamesTheFileAndWhyItIsNoRecord) {
@@ -64,14 +93,21 @@ TEST_F(RecordFileTest, NamesTheFileAndWhyItIsNoRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write(c.name, c.contents);
-        kx::KxSystemInfo record{};
-        record.size = 1234;
-        EXPECT_EQ(kxquery::readRecordFile(path, record), path + c.reason);
-        EXPECT_EQ(record.size, 1234u) << "left as it was";
+        EXPECT_EQ(failureFor(path), path + c.reason);
     }
+}
+
+TEST_F(RecordFileTest, GivesTheSystemsReasonForAFileItCannotRead) {
     const std::string missing = ::testing::TempDir() + "kx-no-such.record";
-    kx::KxSystemInfo record{};
-    EXPECT_EQ(kxquery::readRecordFile(missing, record), missing + ": no such file");
+    EXPECT_EQ(failureFor(missing), missing + ": cannot open the record: " + std::strerror(ENOENT));
+
+    // Windows will not open a folder as a file; POSIX opens it and refuses to read it.
+    const std::string folder = ::testing::TempDir();
+    const std::string message = failureFor(folder);
+    const std::string reasons[] = {
+        ": cannot open the record: " + std::string(std::strerror(EACCES)),
+        ": cannot read the record: " + std::string(std::strerror(EISDIR))};
+    EXPECT_TRUE(message == folder + reasons[0] || message == folder + reasons[1]) << message;
 }
 
 } // namespace

@@ -6,13 +6,16 @@ import json
 import os
 import re
 import resource
+import shutil
 import signal
 import unittest
 
 import build_identity
+import hostservices_control
 import kxfwscan_control
 from record_bytes import Record
 from windows_program import ScratchFolderTest, bin_dir, folder_arg, kxquery as run, windows_path
+from windows_program import run as run_program
 
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
 
@@ -83,26 +86,100 @@ class KxQueryTest(ScratchFolderTest):
         self.assertEqual(document, {"KX_System.SystemManufacturer": "Caf\ufffd \ufffd\ufffd",
                                     "KX_System.FWSize": "0", "nothing": None})
 
-    def test_failure_roads_print_the_providers_log_line(self):
+    def test_failed_discovery_road_is_one_log_line_and_one_diagnosis_exit_2(self):
         missing = os.path.join(self.folder, "nowhere")
         cases = [
             (["--bin-path", folder_arg(missing)], {},
              "KX Discovery library load failed. Cause: LoadLibrary(" + folder_arg(missing) +
-             "KXFwScan.dll) Failed. errorCode: 126"),
+             "KXFwScan.dll) Failed. errorCode: 126",
+             "the provider cannot load the discovery library (Module not found. (error 126)); "
+             "check that the bin path names the folder that holds KXFwScan.dll and ends with a "
+             "backslash"),
             (["--bin-path", folder_arg(os.path.join(bin_dir(), "fixtures", "no-entry"))], {},
-             "KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol"),
+             "KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol",
+             "it exports no GetUpdKxInfo; check that the bin path names the folder of the real "
+             "one"),
             ([], {kxfwscan_control.RESULT: "-1"},
-             "Failed getting values from GetUpdKxInfo. Error code : 4294967295"),
+             "Failed getting values from GetUpdKxInfo. Error code : 4294967295",
+             "the discovery library could not fill the record; check the record file"),
             ([], {kxfwscan_control.RECORD: windows_path(os.path.join(self.folder, "gone.record"))},
              "Failed getting values from GetUpdKxInfo. Error code : %d"
-             % kxfwscan_control.CODES["KXFWSCAN_RECORD_FILE_UNREADABLE"]),
+             % kxfwscan_control.CODES["KXFWSCAN_RECORD_FILE_UNREADABLE"],
+             "the discovery library could not fill the record"),
+        ]
+        for args, env, message, diagnosis in cases:
+            for keys in (["KX_System.FWVersion"], ["--all"], ["KX_System.FWSize", "unknown"]):
+                with self.subTest(message=message, keys=keys):
+                    result = run(*args, *keys, env=env)
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(self.log_messages(result.stderr), [message])
+                    lines = result.stderr.decode("latin-1").splitlines()
+                    self.assertEqual(len(lines), 2, lines)
+                    self.assertTrue(lines[1].startswith("kxquery: every key failed the same way: "))
+                    self.assertIn(diagnosis, lines[1])
+
+    def test_record_file_is_checked_first_with_the_words_of_explain(self):
+        short = windows_path(self.write_record("short.record", record()[:447]))
+        missing = windows_path(os.path.join(self.folder, "absent.record"))
+        folder = windows_path(self.folder)
+        cases = [(short, short + ": 447 bytes, a record has 448"),
+                 (missing, missing + ": cannot open the record: No such file or directory"),
+                 (folder, folder + ": cannot open the record: Permission denied")]
+        for path, message in cases:
+            with self.subTest(path=path):
+                query = run("--record", path, "KX_System.FWVersion")
+                explain = run("--explain", "--record", path)
+                self.assertEqual((query.returncode, explain.returncode), (2, 2), query.stderr)
+                self.assertEqual(query.stderr, ("kxquery: " + message + "\n").encode())
+                self.assertEqual(explain.stderr, query.stderr)
+                self.assertEqual(query.stdout, b"")
+                self.assertEqual(self.log_messages(query.stderr), [])
+
+    def test_a_query_that_throws_and_a_dll_that_is_no_provider_exit_2(self):
+        no_getvalue = windows_path(os.path.join(bin_dir(), "fixtures", "no-entry", "KXFwScan.dll"))
+        throwing = {hostservices_control.LOGGER_THROWS: "1"}
+        nowhere = ["--bin-path", folder_arg(os.path.join(self.folder, "nowhere"))]
+        cases = [
+            ([*nowhere, "KX_System.FWVersion"], throwing,
+             b"kxquery: the query failed: logger refused the line: SystemInfoFetch.cpp["),
+            (["--provider", no_getvalue, "KX_System.FWVersion"], {},
+             ("kxquery: " + no_getvalue + " exports no TN_GetValue: it is no KX provider\n")
+             .encode()),
         ]
         for args, env, message in cases:
-            with self.subTest(message=message):
-                result = run(*args, "KX_System.FWVersion", env=env)
-                self.assertEqual(result.returncode, 1)
+            with self.subTest(args=args):
+                result = run(*args, env=env)
+                self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertEqual(result.stdout, b"")
-                self.assertEqual(self.log_messages(result.stderr), [message])
+                self.assertTrue(result.stderr.startswith(message), result.stderr)
+
+    def test_json_names_each_unanswered_key_on_stderr(self):
+        result = run("--json", "KX_System.FWVersion", "KX_System.FwVersion", "KX_System.Missing")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(json.loads(result.stdout)["KX_System.FwVersion"], None)
+        self.assertEqual(result.stderr,
+                         b'kxquery: no value for key "KX_System.FwVersion"; did you mean '
+                         b'"KX_System.FWVersion"?\n'
+                         b'kxquery: no value for key "KX_System.Missing"\n')
+
+    def test_bin_path_without_backslash_or_empty_warns_once_and_runs_as_the_provider_would(self):
+        sample = os.path.join(bin_dir(), "sample-kxfwscan")
+        no_backslash = run("--bin-path", windows_path(sample), "KX_System.FWVersion")
+        self.assertEqual(no_backslash.returncode, 2, no_backslash.stderr)
+        lines = no_backslash.stderr.decode("latin-1").splitlines()
+        self.assertEqual(lines[0], 'kxquery: warning: the bin path does not end with a backslash: '
+                         'the provider loads "' + windows_path(sample) + 'KXFwScan.dll"')
+        self.assertEqual(sum("warning" in line for line in lines), 1)
+        self.assertIn("LoadLibrary(" + windows_path(sample) + "KXFwScan.dll)", lines[1])
+
+        # With an empty bin path the system's search order takes the current folder's library.
+        empty = run("--bin-path", "", "KX_System.FWVersion", cwd=sample)
+        self.assertEqual(empty.returncode, 0, empty.stderr)
+        self.assertEqual(empty.stdout, b"KX_System.FWVersion=12.0.1045.3\n")
+        self.assertEqual(empty.stderr, b"kxquery: warning: the bin path is empty: the provider "
+                         b"loads KXFwScan.dll from wherever the system's search order finds "
+                         b"one, the current folder included\n")
 
     def test_capture_then_replay_gives_the_same_bytes_and_values(self):
         crafted = record(manufacturer=b"Replayed Inc", fw_version=(9, 8, 7, 6),
@@ -133,6 +210,55 @@ class KxQueryTest(ScratchFolderTest):
                     self.assertEqual(file.read(), b"previous contents")
                 self.assertEqual(sorted(os.listdir(self.folder)), ["existing.record"])
 
+    def test_capture_onto_an_existing_record_replaces_it(self):
+        target = os.path.join(self.folder, "twice.record")
+        for manufacturer in (b"First Capture", b"Second Capture"):
+            crafted = record(manufacturer=manufacturer)
+            source = self.write_record("source.record", crafted)
+            result = run("--capture", windows_path(target),
+                         env={kxfwscan_control.RECORD: windows_path(source)})
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(target, "rb") as file:
+                self.assertEqual(file.read(), crafted)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["source.record", "twice.record"])
+
+    def test_capture_says_plainly_why_a_target_cannot_take_the_record(self):
+        folder = os.path.join(self.folder, "dir.record")
+        os.mkdir(folder)
+        no_folder = windows_path(os.path.join(self.folder, "nofolder", "out.record"))
+        prefix = "kxquery: capture failed, nothing written: "
+        cases = [
+            ([""], prefix + "the file name is empty"),
+            ([no_folder], prefix + no_folder + ": the folder " +
+             windows_path(os.path.join(self.folder, "nofolder")) + "\\ does not exist"),
+            ([windows_path(folder)], prefix + windows_path(folder) + " is a folder: name a file in it"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = run("--capture", *args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), message + "\n")
+                self.assertEqual(sorted(os.listdir(self.folder)), ["dir.record"])
+                self.assertEqual(os.listdir(folder), [])
+
+    def test_capture_refuses_json_and_record_and_writes_nothing(self):
+        source = windows_path(self.write_record("source.record", record()))
+        written = os.path.join(self.folder, "out.record")
+        target = windows_path(written)
+        cases = [(["--capture", target, "--json"], b"--json"),
+                 (["--json", "--capture", target], b"--json"),
+                 (["--record", source, "--capture", target], b"--record"),
+                 (["--capture", target, "--record", source], b"--record")]
+        for args, named in cases:
+            with self.subTest(args=args):
+                if os.path.exists(written):
+                    os.remove(written) # left by a case before that failed
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(named, result.stderr)
+                self.assertIn(b"--capture", result.stderr)
+                self.assertFalse(os.path.exists(written))
+
     def test_capture_whose_write_fails_keeps_the_existing_file_and_leaves_no_temporary(self):
         # The limit lets the old file stand but stops the new record a third of the way in. The
         # wine server must be running before, so that it is not started under the limit.
@@ -148,6 +274,56 @@ class KxQueryTest(ScratchFolderTest):
         with open(target, "rb") as file:
             self.assertEqual(file.read(), previous)
         self.assertEqual(sorted(os.listdir(self.folder)), ["existing.record", "source.record"])
+
+    def test_files_named_in_any_language(self):
+        # Wine takes the Unix names in the locale's encoding: UTF-8 for these.
+        utf8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        # The default bin path, kxquery's own folder, reaches the provider as 8-bit text: only
+        # a folder that the ANSI code page can spell holds a working installation.
+        for name, installable in (("\u8a18\u9332 \u30c6\u30b9\u30c8", False),
+                                  ("caf\u00e9 \u00e0 la cr\u00e8me", True)):
+            with self.subTest(name=name):
+                folder = os.path.join(self.folder, name)
+                os.mkdir(folder)
+                crafted = record(manufacturer=name.encode("utf-8"), entries=[(b"LOCL", 5)])
+                source = windows_path(self.write_record(os.path.join(name, "r.record"), crafted))
+                captured = windows_path(os.path.join(folder, "captured \u00e9.record"))
+                provider = os.path.join(folder, "KXProvider.dll")
+                shutil.copyfile(os.path.join(bin_dir(), "KXProvider.dll"), provider)
+
+                query = run("--record", source, "--provider", windows_path(provider),
+                            "KX_System.SystemManufacturer", env=utf8)
+                self.assertEqual(query.returncode, 0, query.stderr)
+                self.assertEqual(query.stdout, b"KX_System.SystemManufacturer=" +
+                                 name.encode("utf-8") + b"\n")
+
+                capture = run("--capture", captured, env={**utf8, kxfwscan_control.RECORD: source})
+                self.assertEqual(capture.returncode, 0, capture.stderr)
+                with open(os.path.join(folder, "captured \u00e9.record"), "rb") as file:
+                    self.assertEqual(file.read(), crafted)
+
+                compare = run("--compare", source, captured, env=utf8)
+                self.assertEqual((compare.returncode, compare.stdout, compare.stderr),
+                                 (0, b"", b""))
+                explain = run("--explain", "--json", "--record", captured, env=utf8)
+                self.assertEqual(explain.returncode, 0, explain.stderr)
+                missing = run("--compare", source, windows_path(os.path.join(folder, "none")),
+                              env=utf8)
+                self.assertEqual(missing.returncode, 2)
+                self.assertIn(name.encode("utf-8") + b"\\none: cannot open the record",
+                              missing.stderr)
+
+                if not installable:
+                    continue
+                # Installed there, kxquery finds the provider and the sample beside it.
+                installed = os.path.join(folder, "kxquery")
+                os.mkdir(installed)
+                for entry in os.listdir(bin_dir()):
+                    os.symlink(os.path.join(bin_dir(), entry), os.path.join(installed, entry))
+                beside = run_program(os.path.join(installed, "kxquery.exe"),
+                                     "KX_System.FWVersion", env=utf8)
+                self.assertEqual((beside.returncode, beside.stdout, beside.stderr),
+                                 (0, b"KX_System.FWVersion=12.0.1045.3\n", b""))
 
     def test_json_keys_with_quote_backslash_and_control_characters_stay_intact(self):
         keys = ['with "quotes"', "back\\slash\\", "control\x01char", "tab\tand\x1funit",

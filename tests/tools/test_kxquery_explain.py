@@ -197,6 +197,18 @@ class CompareTest(ScratchFolderTest):
                 {"hex": "02000000", "key": "KX_System.Firmware.LOCL.Flags", "value": "2"},
                 {"hex": "06000000", "key": "KX_System.Firmware.LOCL.Flags", "value": "6"}]}])
 
+    def test_options_in_any_order_around_the_two_files(self):
+        first, second = self.pair()
+        orders = [["--compare", "--json", first, second], ["--json", "--compare", first, second],
+                  ["--compare", first, "--json", second], ["--compare", first, second, "--json"],
+                  [first, "--compare", second, "--no-color", "--json"]]
+        results = [run(*args) for args in orders]
+        for args, result in zip(orders, results):
+            with self.subTest(args=args):
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stdout, results[0].stdout)
+        self.assertEqual(json.loads(results[0].stdout)["files"], [first, second])
+
     def test_a_record_compared_with_itself_prints_nothing(self):
         first, _ = self.pair()
         result = run("--compare", first, first)
@@ -243,16 +255,19 @@ class BadInputTest(ScratchFolderTest):
         cases = [
             (["--compare", good, short], {}, short + ": 447 bytes, a record has 448"),
             (["--compare", long, good], {}, long + ": 449 bytes, a record has 448"),
-            (["--compare", good, missing], {}, missing + ": no such file"),
-            (["--compare", folder, good], {}, folder + ": cannot be opened for reading"),
+            (["--compare", good, missing], {},
+             missing + ": cannot open the record: No such file or directory"),
+            (["--compare", folder, good], {}, folder + ": cannot open the record: Permission denied"),
             (["--explain", "--record", short], {}, short + ": 447 bytes, a record has 448"),
-            (["--explain", "--record", missing], {}, "cannot read file: " + missing),
+            (["--explain", "--record", missing], {},
+             missing + ": cannot open the record: No such file or directory"),
             (["--explain", "--json"], {kxfwscan_control.RESULT: "5"},
              "GetUpdKxInfo failed with error code 5"),
             (["--explain", "--json"], {kxfwscan_control.RECORD: short},
              "GetUpdKxInfo failed with error code 24"),
             (["--explain", "--bin-path", nowhere], {},
-             "LoadLibrary(" + nowhere + "KXFwScan.dll) Failed. errorCode: 126"),
+             "cannot load the discovery library " + nowhere + "KXFwScan.dll: Module not found. "
+             "(error 126); check that the bin path names its folder and ends with a backslash"),
             (["--explain", "--bin-path", no_entry], {}, "KXFwScan.dll exports no GetUpdKxInfo"),
         ]
         for args, env, message in cases:
@@ -264,7 +279,9 @@ class BadInputTest(ScratchFolderTest):
 
     def test_usage_errors(self):
         good = windows_path(self.write_record("good.record", record()))
-        cases = [(["--compare", good], b"--compare"),
+        cases = [(["--compare", good], b"--compare takes two record files, not 1"),
+                 (["--compare", good, good, good], b"--compare takes two record files, not 3"),
+                 (["--compare", good, good, "--all"], b"--all"),
                  (["--compare", good, good, "--explain"], b"--explain"),
                  (["--explain", "KX_System.FWSize"], b"--explain"),
                  (["--explain", "--all"], b"--explain"),

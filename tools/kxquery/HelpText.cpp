@@ -79,10 +79,17 @@ std::vector<Section> sections() {
           "--all asks every fixed key, then every component field with the prefix " +
               std::string(kComponentKeyPrefix) + "."}},
         {"Output",
-         {"One KEY=VALUE line per answered key, the value's bytes as the provider gave them. "
-          "Keys without a value are named on standard error, as are the provider's log lines. "
-          "--json prints one object instead, key to value or null; bytes that are not valid "
-          "UTF-8 are replaced by U+FFFD."}},
+         {"One KEY=VALUE line per answered key. Into a pipe or a file the value's bytes go as "
+          "the provider gave them, for scripts; on a console every byte outside printable "
+          "ASCII, and the backslash, is written as \\xNN, so that a record's bytes cannot "
+          "drive the terminal. Keys without a value are named on standard error, with the key "
+          "a misspelt one was probably meant to be, as are the provider's log lines; when "
+          "every key fails the same way on the road to the discovery library, its log line is "
+          "shown once with what it means. --json prints one object instead, key to value or "
+          "null; bytes that are not valid UTF-8 are replaced by U+FFFD.",
+          "Files may be named in any language. The bin path goes to the provider as its "
+          "setting holds it, 8-bit text: a bin path that is empty or lacks the closing "
+          "backslash gets a warning."}},
         {"--explain",
          {"The record the discovery library in the bin path hands out (or the --record file), "
           "one line per field in offset order: offset, width, name, the bytes in hex, then "
@@ -109,9 +116,10 @@ std::vector<Section> sections() {
           "pipe or with --json; --no-color turns colour off. Their text shows every byte of a "
           "value outside printable ASCII, and the backslash, as \\xNN."}},
         {"Exit status",
-         {"0 every key answered, the record explained, or the records equal; 1 some key not "
-          "answered, or the records differ; 2 usage error, provider not loadable, capture or "
-          "discovery failed, or a record file missing, unreadable or not 448 bytes."}},
+         {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
+          "provider or the discovery road failed.",
+          "--compare: 0 the records are equal; 1 they differ; 2 an error.",
+          "--explain, --capture and --version: 0, or 2 on an error."}},
     };
 }
 

@@ -3,7 +3,38 @@
 #include "ComponentLookup.h"
 #include "FixedKeys.h"
 
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+
 namespace kxquery {
+
+namespace {
+
+constexpr std::size_t kFurthestSuggestion = 2;
+
+char lowerCase(char character) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+}
+
+// Edits (change, insert, delete) from one text to the other, letters compared without case.
+std::size_t editDistance(std::string_view from, std::string_view to) {
+    std::vector<std::size_t> previous(to.size() + 1);
+    std::iota(previous.begin(), previous.end(), std::size_t{0});
+    std::vector<std::size_t> current(to.size() + 1);
+    for (std::size_t row = 1; row <= from.size(); ++row) {
+        current[0] = row;
+        for (std::size_t column = 1; column <= to.size(); ++column) {
+            const bool same = lowerCase(from[row - 1]) == lowerCase(to[column - 1]);
+            current[column] = std::min({previous[column] + 1, current[column - 1] + 1,
+                                        previous[column - 1] + (same ? 0 : 1)});
+        }
+        previous.swap(current);
+    }
+    return previous[to.size()];
+}
+
+} // namespace
 
 static_assert(kComponentKeyPrefix.size() == kx::kComponentCodePosition,
               "the prefix fills exactly the characters before the component code");
@@ -39,6 +70,24 @@ std::vector<std::string> allKeys() {
         }
     }
     return keys;
+}
+
+std::optional<std::string> closestKey(std::string_view key) {
+    const std::vector<std::string> keys = allKeys();
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> closest;
+    // A difference of case alone counts as nothing, so it beats any real edit.
+    std::size_t closestDistance = kFurthestSuggestion + 1;
+    for (const std::string& known : keys) {
+        const std::size_t distance = editDistance(key, known);
+        if (distance < closestDistance) {
+            closest = known;
+            closestDistance = distance;
+        }
+    }
+    return closest;
 }
 
 } // namespace kxquery

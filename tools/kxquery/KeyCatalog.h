@@ -5,6 +5,7 @@
 #include "ComponentLookup.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,9 @@ std::string storedSpelling(std::uint32_t storedCode);
 
 // The fixed keys, then each component's fields.
 std::vector<std::string> allKeys();
+
+// The known key that an unknown one was probably meant to be: the same but for case, or one
+// or two characters changed, added or removed. None for a known key or one too far from all.
+std::optional<std::string> closestKey(std::string_view key);
 
 } // namespace kxquery

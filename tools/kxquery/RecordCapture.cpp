@@ -1,65 +1,97 @@
 #include "RecordCapture.h"
 
 #include "DiscoveryNames.h"
-#include "DynamicLibrary.h"
+#include "Failure.h"
+#include "LoadedModule.h"
 #include "OwnedFile.h"
+#include "WindowsText.h"
 
+#include <cerrno>
 #include <cstdint>
 
 namespace kxquery {
 namespace {
 
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Refuses, in plain words, the targets that could never take the record.
+void checkTarget(const std::string& target) {
+    if (target.empty()) {
+        throw Failure("the file name is empty");
+    }
+    if (isFolder(wideText(target))) {
+        throw Failure(target + " is a folder: name a file in it");
+    }
+    const std::size_t separator = target.find_last_of("\\/");
+    if (separator == std::string::npos) {
+        return; // in the current folder
+    }
+    const std::string folder = target.substr(0, separator + 1);
+    if (!isFolder(wideText(folder))) {
+        throw Failure(target + ": the folder " + folder + " does not exist");
+    }
+}
+
 // Writes bytes to a temporary file beside target, then renames it into place.
-std::string writeAtomically(const std::string& target, const void* bytes, std::size_t size) {
+void writeAtomically(const std::string& target, const void* bytes, std::size_t size) {
     const std::string temporary = target + ".partial";
+    const std::wstring wideTemporary = wideText(temporary);
     {
+        errno = 0;
         OwnedFile file = openFile(temporary, "wb");
         if (!file) {
-            return "cannot create " + temporary;
+            throw Failure(fileError(temporary, "create the temporary file", errno));
         }
+        errno = 0;
         const bool written =
             std::fwrite(bytes, 1, size, file.get()) == size && std::fflush(file.get()) == 0;
+        const int writeError = errno;
         // Closed before anything else: Windows deletes no file that is still open.
         const bool closed = std::fclose(file.release()) == 0;
         if (!written || !closed) {
-            DeleteFileA(temporary.c_str());
-            return "cannot write " + temporary;
+            DeleteFileW(wideTemporary.c_str());
+            throw Failure(fileError(temporary, "write the record", writeError));
         }
     }
-    if (!MoveFileExA(temporary.c_str(), target.c_str(),
+    if (!MoveFileExW(wideTemporary.c_str(), wideText(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
-        DeleteFileA(temporary.c_str());
-        return "cannot replace " + target + " (error " + std::to_string(error) + ")";
+        DeleteFileW(wideTemporary.c_str());
+        throw Failure(target + ": cannot put the record in place: " + systemMessage(error));
     }
-    return std::string();
 }
 
 } // namespace
 
-std::string fetchRecord(const std::string& binPath, kx::KxSystemInfo& record) {
-    std::string loadError;
-    const auto library = kx::DynamicLibrary::load(binPath + kx::kDiscoveryLibraryName, loadError);
-    if (!library) {
-        return loadError;
+kx::KxSystemInfo fetchRecord(const std::string& binPath) {
+    const std::string library = binPath + kx::kDiscoveryLibraryName;
+    const kxtools::LoadedModule module(ansiText(library));
+    if (!module.loaded()) {
+        throw Failure("cannot load the discovery library " + library + ": " +
+                      systemMessage(module.loadError()) +
+                      "; check that the bin path names its folder and ends with a backslash");
     }
-    const auto getUpdKxInfo = library->getFunction<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
+    const auto getUpdKxInfo = module.function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
     if (getUpdKxInfo == nullptr) {
-        return std::string(kx::kDiscoveryLibraryName) + " exports no " + kx::kDiscoveryEntryName;
+        throw Failure(library + " exports no " + kx::kDiscoveryEntryName +
+                      ": it is no discovery library");
     }
-    record = kx::makeBlankRecord();
+    kx::KxSystemInfo record = kx::makeBlankRecord();
     const int result = getUpdKxInfo(&record);
     if (result != 0) {
-        return std::string(kx::kDiscoveryEntryName) + " failed with error code " +
-               std::to_string(static_cast<std::uint32_t>(result));
+        throw Failure(std::string(kx::kDiscoveryEntryName) + " failed with error code " +
+                      std::to_string(static_cast<std::uint32_t>(result)));
     }
-    return std::string();
+    return record;
 }
 
-std::string captureRecord(const std::string& binPath, const std::string& file) {
-    kx::KxSystemInfo record{};
-    const std::string error = fetchRecord(binPath, record);
-    return error.empty() ? writeAtomically(file, &record, sizeof record) : error;
+void captureRecord(const std::string& binPath, const std::string& file) {
+    checkTarget(file);
+    const kx::KxSystemInfo record = fetchRecord(binPath);
+    writeAtomically(file, &record, sizeof record);
 }
 
 } // namespace kxquery

@@ -1,5 +1,6 @@
 #include "RecordFile.h"
 
+#include "Failure.h"
 #include "OwnedFile.h"
 
 #include <cerrno>
@@ -7,10 +8,6 @@
 
 namespace kxquery {
 namespace {
-
-std::string openError(const std::string& path, int error) {
-    return path + (error == ENOENT ? ": no such file" : ": cannot be opened for reading");
-}
 
 // The whole length, for the message only: the record itself is read without seeking.
 std::string sizeError(const std::string& path, std::FILE* file) {
@@ -23,23 +20,25 @@ std::string sizeError(const std::string& path, std::FILE* file) {
 
 } // namespace
 
-std::string readRecordFile(const std::string& path, kx::KxSystemInfo& record) {
+kx::KxSystemInfo readRecordFile(const std::string& path) {
     errno = 0;
     const OwnedFile file = openFile(path, "rb");
     if (!file) {
-        return openError(path, errno);
+        throw Failure(fileError(path, "open the record", errno));
     }
     // One byte more than a record, to tell a longer file from an exact one.
     unsigned char contents[sizeof(kx::KxSystemInfo) + 1];
+    errno = 0;
     const std::size_t length = std::fread(contents, 1, sizeof contents, file.get());
     if (std::ferror(file.get())) {
-        return path + ": cannot be read";
+        throw Failure(fileError(path, "read the record", errno));
     }
     if (length != sizeof(kx::KxSystemInfo)) {
-        return sizeError(path, file.get());
+        throw Failure(sizeError(path, file.get()));
     }
+    kx::KxSystemInfo record{};
     std::memcpy(&record, contents, sizeof record);
-    return std::string();
+    return record;
 }
 
 } // namespace kxquery

@@ -8,9 +8,9 @@
 
 namespace kxquery {
 
-// Fills record from the 448-byte file at path. Empty on success, otherwise why the file is no
-// record, starting with its path: "a.record: 447 bytes, a record has 448". The record is left
-// as it was then.
-std::string readRecordFile(const std::string& path, kx::KxSystemInfo& record);
+// The record in the 448-byte file at path (UTF-8). Throws Failure with why the file is no
+// record, starting with its path: "a.record: 447 bytes, a record has 448", or
+// "a.record: cannot open the record: No such file or directory".
+kx::KxSystemInfo readRecordFile(const std::string& path);
 
 } // namespace kxquery

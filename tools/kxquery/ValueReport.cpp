@@ -1,5 +1,8 @@
 #include "ValueReport.h"
 
+#include "ByteText.h"
+#include "KeyCatalog.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -10,17 +13,21 @@ namespace {
 void reportUnanswered(const std::vector<Answer>& answers, std::ostream& err) {
     for (const Answer& answer : answers) {
         if (!answer.value) {
-            err << "kxquery: no value for key \"" << answer.key << "\"\n";
+            const std::optional<std::string> meant = closestKey(answer.key);
+            err << "kxquery: no value for key \"" << escapedText(answer.key) << '"'
+                << (meant ? "; did you mean \"" + *meant + "\"?" : std::string()) << '\n';
         }
     }
 }
 
 } // namespace
 
-void writePlain(const std::vector<Answer>& answers, std::ostream& out, std::ostream& err) {
+void writePlain(const std::vector<Answer>& answers, bool escaped, std::ostream& out,
+                std::ostream& err) {
     for (const Answer& answer : answers) {
         if (answer.value) {
-            out << answer.key << '=' << *answer.value << '\n';
+            out << (escaped ? escapedText(answer.key) : answer.key) << '='
+                << (escaped ? escapedText(*answer.value) : *answer.value) << '\n';
         }
     }
     reportUnanswered(answers, err);

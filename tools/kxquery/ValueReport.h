@@ -14,11 +14,15 @@ struct Answer {
     std::optional<std::string> value; // none when the provider gave no value
 };
 
-// "KEY=VALUE" lines with the value's bytes as they are; keys without a value are named on err.
-void writePlain(const std::vector<Answer>& answers, std::ostream& out, std::ostream& err);
+// "KEY=VALUE" lines, the value's bytes as they are or, where escaped (on a console), through
+// escapedText; keys without a value are named on err, with the known key each was probably
+// meant to be.
+void writePlain(const std::vector<Answer>& answers, bool escaped, std::ostream& out,
+                std::ostream& err);
 
 // One JSON object, key to value or null. Bytes that are not valid UTF-8 become U+FFFD, so
-// the output is always valid JSON. A key asked twice appears once.
+// the output is always valid JSON. A key asked twice appears once. Keys without a value
+// are named on err as writePlain names them.
 void writeJson(const std::vector<Answer>& answers, std::ostream& out, std::ostream& err);
 
 bool allAnswered(const std::vector<Answer>& answers);

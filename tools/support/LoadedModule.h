@@ -1,7 +1,8 @@
 #pragma once
 
-// One library loaded with LoadLibraryA and freed when the object goes, for the tools and test
-// programs that load the provider or a discovery library as a host would.
+// One library loaded with LoadLibraryA, or handed over already loaded, and freed when the
+// object goes, for the tools and test programs that load the provider or a discovery library
+// as a host would.
 
 #include <windows.h>
 
@@ -11,8 +12,11 @@ namespace kxtools {
 
 class LoadedModule {
 public:
-    explicit LoadedModule(const std::string& path)
-        : module_(LoadLibraryA(path.c_str())), error_(module_ == nullptr ? GetLastError() : 0) {}
+    explicit LoadedModule(const std::string& path) : LoadedModule(LoadLibraryA(path.c_str())) {}
+    // Takes over what a loader (LoadLibraryW, say) has just returned; GetLastError() is read at
+    // once when that is null.
+    explicit LoadedModule(HMODULE module)
+        : module_(module), error_(module_ == nullptr ? GetLastError() : 0) {}
     ~LoadedModule() {
         if (module_ != nullptr) {
             FreeLibrary(module_);
@@ -22,7 +26,7 @@ public:
     LoadedModule& operator=(const LoadedModule&) = delete;
 
     bool loaded() const { return module_ != nullptr; }
-    // GetLastError() as LoadLibraryA left it, when it failed; 0 otherwise.
+    // GetLastError() as the loader left it, when it failed; 0 otherwise.
     DWORD loadError() const { return error_; }
 
     // An export as a typed function pointer, or null.

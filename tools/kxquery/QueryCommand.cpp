@@ -1,0 +1,114 @@
+#include "QueryCommand.h"
+
+#include "DiscoveryNames.h"
+#include "DiscoveryRoad.h"
+#include "ExitStatus.h"
+#include "Failure.h"
+#include "HostServicesControl.h"
+#include "KXFwScanControl.h"
+#include "KXProvider.h"
+#include "LoadedModule.h"
+#include "ProviderAbi.h"
+#include "RecordFile.h"
+#include "ValueReport.h"
+#include "WindowsText.h"
+
+#include <iostream>
+#include <optional>
+
+namespace kxquery {
+namespace {
+
+// No critical-error dialog while loading, for the calling thread only, as the provider does.
+HMODULE loadQuietly(const std::wstring& path) {
+    DWORD previousMode = 0;
+    const bool modeSet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode) != FALSE;
+    const HMODULE module = LoadLibraryW(path.c_str());
+    const DWORD error = GetLastError();
+    if (modeSet) {
+        SetThreadErrorMode(previousMode, nullptr);
+    }
+    SetLastError(error);
+    return module;
+}
+
+// The record file is kxquery's to check, with the same words as --explain --record, before
+// the stand-in discovery library replays it.
+void replayRecord(const std::string& record) {
+    if (record.empty()) {
+        return;
+    }
+    readRecordFile(record);
+    SetEnvironmentVariableW(wideText(KXFWSCAN_RECORD_VARIABLE).c_str(), wideText(record).c_str());
+}
+
+std::vector<std::optional<std::string>> askEach(kx::GetValueFn getValue,
+                                                const std::vector<std::string>& keys,
+                                                std::vector<QueryLog>& logs) {
+    std::vector<std::optional<std::string>> values;
+    for (const std::string& key : keys) {
+        std::vector<std::string> given;
+        const bool answered = getValue(key, given) && !given.empty();
+        values.push_back(answered ? std::optional<std::string>(given.back()) : std::nullopt);
+        logs.push_back({answered, hostservices::takeLogLines()});
+    }
+    return values;
+}
+
+// When the road to the discovery library fails, the same line for every key says nothing
+// more than one does: it goes out once, with what it means.
+void reportDiscovery(const std::vector<QueryLog>& logs) {
+    const std::optional<DiscoveryFailure> failure = discoveryFailure(logs);
+    if (failure) {
+        std::cerr << failure->logLine << '\n';
+        const std::string error =
+            failure->loadError ? " (" + systemMessage(*failure->loadError) + ")" : std::string();
+        throw Failure("every key failed the same way: " + failure->meaning + error + "; check " +
+                      failure->check);
+    }
+    for (const QueryLog& log : logs) {
+        for (const std::string& line : log.logLines) {
+            std::cerr << line << '\n';
+        }
+    }
+}
+
+} // namespace
+
+int runQueries(const QueryRequest& request) {
+    if (request.keys.empty()) {
+        throw Failure("no keys given: name keys or use --all (see --help)");
+    }
+    replayRecord(request.record);
+    hostservices::setSetting(kx::kBinPathSetting, ansiText(request.binPath));
+
+    requireProviderAbi(request.provider);
+    const kxtools::LoadedModule provider(loadQuietly(wideText(request.provider)));
+    if (!provider.loaded()) {
+        throw Failure("cannot load the provider " + request.provider + ": " +
+                      systemMessage(provider.loadError()));
+    }
+    const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
+    if (getValue == nullptr) {
+        throw Failure(request.provider + " exports no " + kx::kGetValueExportName +
+                      ": it is no KX provider");
+    }
+
+    hostservices::setLogEcho(false);
+    std::vector<QueryLog> logs;
+    const std::vector<std::optional<std::string>> values = askEach(getValue, request.keys, logs);
+    reportDiscovery(logs);
+
+    std::vector<Answer> answers;
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        answers.push_back({request.keys[index], values[index]});
+    }
+    if (request.json) {
+        writeJson(answers, std::cout, std::cerr);
+    } else {
+        writePlain(answers, request.escapeValues, std::cout, std::cerr);
+    }
+    return allAnswered(answers) ? kSucceeded : kSomeUnanswered;
+}
+
+} // namespace kxquery

@@ -1,0 +1,23 @@
+#pragma once
+
+// kxquery KEY...: loads the provider as a host does and asks it for each key in turn.
+
+#include <string>
+#include <vector>
+
+namespace kxquery {
+
+struct QueryRequest {
+    std::vector<std::string> keys;
+    bool json;
+    bool escapeValues;    // KEY=VALUE text on a console
+    std::string binPath;  // UTF-8, handed to the provider as 8-bit text
+    std::string provider; // UTF-8, any language
+    std::string record;   // a captured record to replay, or empty
+};
+
+// 0 when every key is answered, 1 when some key has no value. Throws Failure when the keys,
+// the record file, the provider or the road to the discovery library fail.
+int runQueries(const QueryRequest& request);
+
+} // namespace kxquery

@@ -1,9 +1,23 @@
 # Third-party libraries under the names the project links: kx::boost, kx::cli11, kx::json and
-# GoogleTest's GTest::gtest_main. With vcpkg's toolchain (the Visual Studio preset) they come
-# from the packages' own CMake config files; everywhere else from Debian's packages.
-if(VCPKG_TOOLCHAIN)
-    function(kx_packaged_library name package target)
+# GoogleTest's GTest::gtest_main. With KX_PACKAGE_CONFIGS they come from the packages' own
+# CMake config files: vcpkg's in the Visual Studio preset, and in the MSVC-ABI tree those of
+# the same versions built into its own prefix (KxVcpkgBaseline.cmake). Everywhere else from
+# Debian's packages.
+option(KX_PACKAGE_CONFIGS
+       "Third-party libraries from their CMake config files (vcpkg's, or the MSVC-ABI tree's own prefix)"
+       OFF)
+if(KX_PACKAGE_CONFIGS)
+    if(KX_MSVC_WINE)
+        include(KxVcpkgBaseline)
+    endif()
+
+    # Says which version each build took, and from where.
+    macro(kx_found_package package)
         find_package(${package} CONFIG REQUIRED)
+        message(STATUS "${package} ${${package}_VERSION}: ${${package}_DIR}")
+    endmacro()
+    function(kx_packaged_library name package target)
+        kx_found_package(${package})
         add_library(kx_${name} INTERFACE)
         target_link_libraries(kx_${name} INTERFACE ${target})
         add_library(kx::${name} ALIAS kx_${name})
@@ -12,7 +26,7 @@ if(VCPKG_TOOLCHAIN)
     kx_packaged_library(boost boost_format Boost::format)
     kx_packaged_library(cli11 CLI11 CLI11::CLI11)
     kx_packaged_library(json nlohmann_json nlohmann_json::nlohmann_json)
-    find_package(GTest CONFIG REQUIRED)
+    kx_found_package(GTest)
 else()
     # The cross compiler must never see /usr/include itself (glibc's headers would shadow
     # MinGW's), so each header-only library is reached through a folder that holds only a link

@@ -1,10 +1,17 @@
-# Licence notices of everything the MinGW package redistributes or has compiled in: the
-# copyright file of the Debian package that owns each file the build takes. KX_LICENSE_TABLE
-# names them for the package's README.
+# Licence notices of everything a package redistributes or has compiled in. The MinGW package
+# takes the copyright file of the Debian package that owns each file the build takes; the
+# Visual Studio package the copyright file that each vcpkg port installs beside its files.
+# KX_LICENSE_TABLE names them for the package's README.
 
 set_property(GLOBAL PROPERTY KX_LICENSE_TABLE "")
 
-function(kx_license_notice name covers owned_file)
+function(kx_license_file name covers copyright origin)
+    kx_package_file(${copyright} ${name}.txt licenses runtime)
+    set_property(GLOBAL APPEND_STRING PROPERTY KX_LICENSE_TABLE
+                 "    licenses\\${name}.txt\n        ${covers}\n        (${origin})\n")
+endfunction()
+
+function(kx_debian_license_notice name covers owned_file)
     execute_process(COMMAND dpkg-query -S ${owned_file} RESULT_VARIABLE result
                     OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     string(REGEX MATCH "^[^:,]+" package "${owner}")
@@ -16,25 +23,50 @@ function(kx_license_notice name covers owned_file)
     execute_process(COMMAND dpkg-query -W -f=\${Version} ${package}
                     OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     file(REAL_PATH ${copyright} copyright)
-    kx_package_file(${copyright} ${name}.txt licenses runtime)
-    set_property(GLOBAL APPEND_STRING PROPERTY KX_LICENSE_TABLE
-                 "    licenses\\${name}.txt\n        ${covers}\n        (Debian ${package} ${version})\n")
+    kx_license_file(${name} "${covers}" ${copyright} "Debian ${package} ${version}")
 endfunction()
 
-set(runtime_dlls ${KX_RUNTIME_DLLS})
-list(FILTER runtime_dlls INCLUDE REGEX "libstdc\\+\\+-6\\.dll$")
-set(gcc_runtime ${runtime_dlls})
-set(runtime_dlls ${KX_RUNTIME_DLLS})
-list(FILTER runtime_dlls INCLUDE REGEX "libwinpthread-1\\.dll$")
-file(REAL_PATH ${runtime_dlls} winpthread)
+function(kx_vcpkg_license_notice name covers port)
+    set(copyright ${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/share/${port}/copyright)
+    if(NOT EXISTS ${copyright})
+        message(WARNING "vcpkg installed no ${copyright}: the package lacks licenses/${name}.txt")
+        return()
+    endif()
+    kx_license_file(${name} "${covers}" ${copyright} "vcpkg port ${port}")
+endfunction()
 
-kx_license_notice(libstdc++-libgcc
-    "libstdc++-6.dll and libgcc_s_dw2-1.dll, GPL-3 with the GCC Runtime Library Exception"
-    ${gcc_runtime})
-kx_license_notice(mingw-w64
-    "libwinpthread-1.dll and the MinGW-w64 runtime start-up code in every binary" ${winpthread})
-kx_license_notice(CLI11 "CLI11, compiled into kxquery.exe" /usr/include/CLI/CLI.hpp)
-kx_license_notice(nlohmann-json "nlohmann-json, compiled into kxquery.exe"
-    /usr/include/nlohmann/json.hpp)
-kx_license_notice(Boost "Boost.Format, compiled into KXProvider.dll" /usr/include/boost/format.hpp)
+# The libraries compiled into the binaries: name, what it covers, the file of Debian's package
+# that the MinGW build takes, and the vcpkg port that the Visual Studio build takes.
+set(kx_compiled_in_libraries
+    "CLI11|CLI11, compiled into kxquery.exe|/usr/include/CLI/CLI.hpp|cli11"
+    "nlohmann-json|nlohmann-json, compiled into kxquery.exe|/usr/include/nlohmann/json.hpp|nlohmann-json"
+    "Boost|Boost.Format, compiled into KXProvider.dll|/usr/include/boost/format.hpp|boost-format")
+
+if(MINGW)
+    set(runtime_dlls ${KX_RUNTIME_DLLS})
+    list(FILTER runtime_dlls INCLUDE REGEX "libstdc\\+\\+-6\\.dll$")
+    set(gcc_runtime ${runtime_dlls})
+    set(runtime_dlls ${KX_RUNTIME_DLLS})
+    list(FILTER runtime_dlls INCLUDE REGEX "libwinpthread-1\\.dll$")
+    file(REAL_PATH ${runtime_dlls} winpthread)
+
+    kx_debian_license_notice(libstdc++-libgcc
+        "libstdc++-6.dll and libgcc_s_dw2-1.dll, GPL-3 with the GCC Runtime Library Exception"
+        ${gcc_runtime})
+    kx_debian_license_notice(mingw-w64
+        "libwinpthread-1.dll and the MinGW-w64 runtime start-up code in every binary"
+        ${winpthread})
+endif()
+foreach(library ${kx_compiled_in_libraries})
+    string(REPLACE "|" ";" library "${library}")
+    list(GET library 0 name)
+    list(GET library 1 covers)
+    if(MINGW)
+        list(GET library 2 owned_file)
+        kx_debian_license_notice(${name} "${covers}" ${owned_file})
+    else()
+        list(GET library 3 port)
+        kx_vcpkg_license_notice(${name} "${covers}" ${port})
+    endif()
+endforeach()
 get_property(KX_LICENSE_TABLE GLOBAL PROPERTY KX_LICENSE_TABLE)

@@ -1,8 +1,9 @@
 # Release packages. `cmake --build <tree> --target package` writes <name>.zip, what a user
 # copies, and beside it <name>-symbols.zip, the debug information of every binary in it.
 # The install rules are the same for a MinGW build and a Visual Studio build on Windows;
-# the MinGW-only parts (its runtime DLLs, the debug information split off by objcopy, the
-# licence notices of Debian's packages) stand under if(MINGW). The MSVC-ABI tree built on
+# the MinGW-only parts (its runtime DLLs, the debug information split off by objcopy) stand
+# under if(MINGW). Each build's README.txt and licence notices say which host it is for and
+# where its libraries came from (KxPackageReadme.cmake, KxLicenseNotices.cmake). The MSVC-ABI tree built on
 # Linux runs on a test runtime and is never packaged.
 
 set(KX_PACKAGE_FLAVOUR_MINGW win32-mingw)

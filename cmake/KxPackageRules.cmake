@@ -75,15 +75,14 @@ if(MINGW)
     endforeach()
     get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
     add_custom_target(kx_package_split ALL DEPENDS ${stamps})
-    include(KxLicenseNotices)
 endif()
+include(KxLicenseNotices)
 
-# The package's own README: the sample values are the README's own.
-file(STRINGS ${PROJECT_SOURCE_DIR}/README.md KX_SAMPLE_VALUES REGEX "^KX_System\\.[^=]+=")
-list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${KX_PACKAGE_STAGE}/README.txt @ONLY
-               NEWLINE_STYLE CRLF)
+# The package's own README: the sample values are the project README's own.
+include(KxPackageReadme)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+             ${PROJECT_SOURCE_DIR}/packaging/README.txt.in)
+kx_package_readme(${KX_PACKAGE_FLAVOUR} ${KX_PACKAGE_STAGE}/README.txt)
 kx_package_file(${KX_PACKAGE_STAGE}/README.txt README.txt . runtime)
 
 # SHA256SUMS lists every other file of the package, written after them.

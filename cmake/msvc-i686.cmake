@@ -14,6 +14,8 @@ set(CMAKE_CXX_COMPILER ${KX_LLVM_BIN}/clang-cl)
 set(CMAKE_LINKER ${KX_LLVM_BIN}/lld-link)
 set(CMAKE_AR ${KX_LLVM_BIN}/llvm-lib)
 set(CMAKE_MT ${KX_LLVM_BIN}/llvm-mt)
+# Debian's llvm-14 has llvm-rc only here; a plain `rc` would be looked for on PATH otherwise.
+set(CMAKE_RC_COMPILER ${KX_LLVM_BIN}/llvm-rc)
 set(CMAKE_C_COMPILER_TARGET i686-pc-windows-msvc)
 set(CMAKE_CXX_COMPILER_TARGET i686-pc-windows-msvc)
 

@@ -8,11 +8,14 @@ cd "$(dirname "$0")/.."
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(windows native)
 for preset in "${presets[@]}"; do
-    # The MSVC-ABI tree takes Microsoft's STL from KX_MSVC_STL_DIR when it is set.
-    stl=()
-    if [ "$preset" = msvc ] && [ -n "${KX_MSVC_STL_DIR:-}" ]; then
-        stl=(-DKX_MSVC_STL_DIR="$KX_MSVC_STL_DIR")
+    # The MSVC-ABI tree takes Microsoft's STL from KX_MSVC_STL_DIR and its libraries' sources
+    # from KX_VCPKG_BASELINE_DIR when they are set.
+    folders=()
+    if [ "$preset" = msvc ]; then
+        [ -z "${KX_MSVC_STL_DIR:-}" ] || folders+=(-DKX_MSVC_STL_DIR="$KX_MSVC_STL_DIR")
+        [ -z "${KX_VCPKG_BASELINE_DIR:-}" ] ||
+            folders+=(-DKX_VCPKG_BASELINE_DIR="$(realpath "$KX_VCPKG_BASELINE_DIR")")
     fi
-    cmake --preset "$preset" "${stl[@]}" >/dev/null
+    cmake --preset "$preset" "${folders[@]}" >/dev/null
     cmake --build --preset "$preset" -j "$(nproc)"
 done

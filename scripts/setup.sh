@@ -5,12 +5,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Every program the scripts and the builds call, and the libraries they build against. The
+# toolchain files name their tools by full path or versioned name (clang-cl, lld-link and
+# llvm-rc from /usr/lib/llvm-14/bin; i686-w64-mingw32-windres), so these packages are exactly
+# what they find.
 packages=(
-    cmake make g++ file python3 procps
-    g++-mingw-w64-i686 wine wine32:i386
-    libboost-dev googletest libcli11-dev nlohmann-json3-dev libbenchmark-dev
-    clang libclang-rt-14-dev clang-format
-    clang-tools-14 lld-14 llvm-14 libwine-dev:i386 gcc-mingw-w64-x86-64
+    # the scripts and the tests around the builds
+    git cmake make file python3 procps clang-format-14
+    # native trees: g++, clang with libFuzzer and the sanitizers, Google Benchmark
+    g++ clang libclang-rt-14-dev libbenchmark-dev
+    # the libraries of the native and MinGW trees
+    libboost-dev googletest libcli11-dev nlohmann-json3-dev
+    # the MinGW tree, and the x86-64 compiler for its wrong-architecture fixture
+    g++-mingw-w64-i686 gcc-mingw-w64-x86-64
+    # the MSVC-ABI tree: clang-cl, lld-link, llvm-lib, llvm-rc, llvm-dlltool, Wine's headers
+    clang-tools-14 lld-14 llvm-14 libwine-dev:i386
+    # 32-bit Wine, which runs the tests of both Windows trees
+    wine wine32:i386
 )
 
 missing=()

@@ -3,7 +3,7 @@
 # vcruntime140, ucrtbase, KERNEL32 and ntdll, and the static start-up code that every EXE and
 # DLL carries (crt/). Every module of the project links them through kx_msvc_runtime. VERSION's
 # and SHELL32's import libraries are made too, for the modules that name them (kxquery reads
-# version resources, and its wide command line through CommandLineToArgvW).
+# version resources, and its wide command line through CommandLineToArgvW, as CLI11 can).
 set(kx_msvc_dir ${CMAKE_CURRENT_LIST_DIR})
 set(kx_import_dir ${CMAKE_BINARY_DIR}/msvc-runtime)
 
@@ -39,5 +39,7 @@ target_link_directories(kx_msvc_runtime INTERFACE ${kx_import_dir})
 add_dependencies(kx_msvc_runtime kx_msvc_import_libs)
 link_libraries(kx_msvc_runtime)
 
-# Wine's msvcp140 has none of the STL's file-system functions.
+# Wine's msvcp140 has none of the STL's file-system functions. CLI11 compiled for Windows
+# (KxVcpkgBaseline.cmake) takes the wide command line from SHELL32's CommandLineToArgvW.
 target_compile_definitions(kx_cli11 INTERFACE CLI11_HAS_FILESYSTEM=0)
+target_link_libraries(kx_cli11 INTERFACE shell32)

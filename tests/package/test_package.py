@@ -113,6 +113,16 @@ class PackageTest(PackageFiles.UnpackedPackages):
         with open(os.path.join(self.root, "licenses/libstdc++-libgcc.txt"), encoding="utf-8") as f:
             self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", f.read())
 
+    def test_readme_is_for_mingw_hosts_with_crlf_line_endings(self):
+        with open(os.path.join(self.root, "README.txt"), "rb") as file:
+            data = file.read()
+        self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line ends in LF")
+        self.assertEqual(data.count(b"\r"), data.count(b"\r\n"), "a lone CR")
+        text = " ".join(data.decode("utf-8").split())
+        self.assertIn("This package is for hosts built with MinGW-w64 GCC", text)
+        for dll in RUNTIME:
+            self.assertIn(dll, text)
+
     def test_kxquery_prints_the_readme_sample_from_the_unpacked_folder(self):
         cases = [("its own provider", []),
                  ("the provider for the host", ["--provider",

@@ -1,0 +1,97 @@
+# The package's README.txt, from packaging/README.txt.in, for one package flavour: which host
+# the package is for, the runtime DLLs it carries or expects, and what a host built the other
+# way needs instead. Windows users open it in any editor, so every line ends in CRLF.
+#
+# In a build tree KxPackageRules.cmake calls kx_package_readme(). The same file runs as a script,
+# so that the README of a build that cannot be made here is still written and checked:
+#   cmake -DKX_PACKAGE_FLAVOUR=win32-msvc -DKX_README_OUTPUT=<file> -DPROJECT_NAME=<name>
+#         -DPROJECT_VERSION=<version> -DKX_SAMPLE_DISCOVERY_FOLDER=<folder>
+#         [-DKX_LICENSE_TABLE=<rows>] -P cmake/KxPackageReadme.cmake
+
+set(KX_README_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# The text of each flavour. Each part fills one placeholder of the template; a part that spans
+# lines is already wrapped and indented for its place.
+macro(kx_package_readme_parts)
+    set(mingw ${PROJECT_NAME}-${PROJECT_VERSION}-win32-mingw.zip)
+    set(msvc ${PROJECT_NAME}-${PROJECT_VERSION}-win32-msvc.zip)
+
+    set(KX_README_HOST_win32-mingw
+"This package is for hosts built with MinGW-w64 GCC (32-bit, posix threads, the shared
+libstdc++ runtime). The host hands the provider its own std::string and std::vector, so
+the provider must come from the same compiler and C++ runtime as the host. It imports
+the MinGW-w64 GCC runtime DLLs, which this package carries.
+
+A host built with Visual Studio (Release, /MD) cannot load this provider: it needs the
+Visual Studio build's package, ${msvc}, whose provider
+uses the Visual C++ runtime (msvcp140.dll, vcruntime140.dll) instead of these DLLs.")
+    set(KX_README_RUNTIME_FILES_win32-mingw
+"    libstdc++-6.dll                 the C++ runtime the provider imports (MinGW-w64 GCC)
+    libgcc_s_dw2-1.dll
+    libwinpthread-1.dll
+")
+    set(KX_README_KXQUERY_RUNTIME_win32-mingw " and the runtime DLLs")
+    set(KX_README_SYMBOLS_win32-mingw
+"unpack it over this package and a debugger finds each binary's symbols beside
+it (each binary carries a debug link to its .debug file).")
+    set(KX_README_INSTALL_RUNTIME_win32-mingw
+"Copy the three runtime DLLs beside it
+   unless the host ships the same MinGW-w64 GCC runtime already.")
+    set(KX_README_LICENSE_SOURCE_win32-mingw
+"each notice is the copyright
+file of the Debian package the build took it from:")
+
+    set(KX_README_HOST_win32-msvc
+"This package is for hosts built with Visual Studio 2015 to 2022 (32-bit, Release, the DLL
+C runtime /MD). The host hands the provider its own std::string and std::vector, so the
+provider must come from the same compiler family and C++ runtime as the host. It carries
+no runtime DLLs: the provider and kxquery import the Visual C++ runtime (msvcp140.dll,
+vcruntime140.dll), installed for the host by the Visual C++ Redistributable for Visual
+Studio 2015-2022 (x86), and ucrtbase.dll, which comes with Windows. That runtime must be
+at least as new as the Visual Studio that built the provider; a host that carries an
+older one needs the current redistributable. A host built in Debug (/MDd) needs a Debug
+build of the provider.
+
+A host built with MinGW-w64 GCC cannot load this provider: it needs the MinGW package,
+${mingw}, which carries that compiler's runtime DLLs
+(libstdc++-6.dll, libgcc_s_dw2-1.dll, libwinpthread-1.dll).")
+    set(KX_README_RUNTIME_FILES_win32-msvc "")
+    set(KX_README_KXQUERY_RUNTIME_win32-msvc
+"; it needs the Visual
+                                    C++ runtime installed, as the host does")
+    set(KX_README_SYMBOLS_win32-msvc
+"unpack it over this package and a debugger (Visual Studio,
+WinDbg) finds each binary's .pdb file beside it.")
+    set(KX_README_INSTALL_RUNTIME_win32-msvc
+"It needs no DLL of ours
+   beside it, only the Visual C++ runtime that the host uses already.")
+    set(KX_README_LICENSE_SOURCE_win32-msvc
+"each notice is the copyright
+file of the vcpkg port the build took it from:")
+endmacro()
+
+function(kx_package_readme flavour output)
+    kx_package_readme_parts()
+    if(NOT DEFINED KX_README_HOST_${flavour})
+        message(FATAL_ERROR "No package README for the flavour '${flavour}'")
+    endif()
+    foreach(part HOST RUNTIME_FILES KXQUERY_RUNTIME SYMBOLS INSTALL_RUNTIME LICENSE_SOURCE)
+        set(KX_README_${part} "${KX_README_${part}_${flavour}}")
+    endforeach()
+    set(KX_PACKAGE_FLAVOUR ${flavour})
+    set(KX_SYMBOLS_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${flavour}-symbols)
+
+    # The sample values are the project README's own.
+    file(STRINGS ${KX_README_SOURCE_DIR}/README.md KX_SAMPLE_VALUES REGEX "^KX_System\\.[^=]+=")
+    list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
+
+    # Substituted first, then written: the newlines inside the parts become CRLF as well.
+    file(READ ${KX_README_SOURCE_DIR}/packaging/README.txt.in template)
+    string(CONFIGURE "${template}" text @ONLY)
+    file(CONFIGURE OUTPUT ${output} CONTENT "${text}" @ONLY NEWLINE_STYLE CRLF)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    cmake_minimum_required(VERSION 3.20)
+    kx_package_readme(${KX_PACKAGE_FLAVOUR} ${KX_README_OUTPUT})
+endif()

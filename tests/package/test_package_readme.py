@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The README.txt of each package flavour, written by the same CMake script the package rules
+use: it names the host compiler it is for, the runtime DLLs it carries or expects, and the
+package a host built the other way needs; every line ends in CRLF. The Visual Studio package
+cannot be built here, so its README is checked this way in every tree."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+CMAKE = os.environ["KX_CMAKE"]
+SCRIPT = os.environ["KX_PACKAGE_README_SCRIPT"]
+NAME = os.environ["KX_PROJECT_NAME"]
+VERSION = os.environ["KX_VERSION"]
+SAMPLE_FOLDER = os.environ["KX_SAMPLE_DISCOVERY_FOLDER"]
+
+MINGW_RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
+VISUAL_CPP_RUNTIME = ["msvcp140.dll", "vcruntime140.dll"]
+
+# flavour: the host it is for, the DLLs its file list carries, the DLLs it names as expected
+# on the machine, the package it sends the other hosts to.
+FLAVOURS = {
+    "win32-mingw": ("for hosts built with MinGW-w64 GCC", MINGW_RUNTIME, [], "win32-msvc"),
+    "win32-msvc": ("for hosts built with Visual Studio", [], VISUAL_CPP_RUNTIME + ["ucrtbase.dll"],
+                   "win32-mingw"),
+}
+
+
+def file_list(text):
+    """The lines of the section that lists the package's files."""
+    section = text.split("What is in this package\r\n", 1)[1]
+    return section.split("\r\n\r\n", 2)[1]
+
+
+class PackageReadmeTest(unittest.TestCase):
+    def readme(self, flavour):
+        with tempfile.TemporaryDirectory(prefix="kx-readme-") as folder:
+            output = os.path.join(folder, "README.txt")
+            subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=" + flavour,
+                            "-DKX_README_OUTPUT=" + output, "-DPROJECT_NAME=" + NAME,
+                            "-DPROJECT_VERSION=" + VERSION,
+                            "-DKX_SAMPLE_DISCOVERY_FOLDER=" + SAMPLE_FOLDER, "-P", SCRIPT],
+                           check=True)
+            with open(output, "rb") as file:
+                return file.read()
+
+    def test_every_line_ends_in_crlf(self):
+        for flavour in FLAVOURS:
+            with self.subTest(flavour=flavour):
+                data = self.readme(flavour)
+                self.assertGreater(data.count(b"\r\n"), 100)
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line ends in LF")
+                self.assertEqual(data.count(b"\r"), data.count(b"\r\n"), "a lone CR")
+                self.assertNotIn(b"@", data, "a placeholder left unfilled")
+
+    def test_names_its_host_its_runtime_and_the_other_package(self):
+        for flavour, (host, carried, expected, other) in FLAVOURS.items():
+            with self.subTest(flavour=flavour):
+                text = self.readme(flavour).decode("utf-8")
+                self.assertIn(host, " ".join(text.split()))
+                self.assertIn("%s-%s-%s-symbols.zip" % (NAME, VERSION, flavour), text)
+                listed = file_list(text)
+                for dll in MINGW_RUNTIME:
+                    self.assertEqual(dll in listed, dll in carried, dll)
+                for dll in expected:
+                    self.assertIn(dll, text)
+                self.assertIn("%s-%s-%s.zip" % (NAME, VERSION, other), text)
+
+    def test_an_unknown_flavour_stops_with_its_name(self):
+        result = subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=win64-clang",
+                                 "-DKX_README_OUTPUT=" + os.devnull, "-DPROJECT_NAME=" + NAME,
+                                 "-DPROJECT_VERSION=" + VERSION, "-P", SCRIPT],
+                                capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("win64-clang", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

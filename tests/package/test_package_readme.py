@@ -19,11 +19,12 @@ MINGW_RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
 VISUAL_CPP_RUNTIME = ["msvcp140.dll", "vcruntime140.dll"]
 
 # flavour: the host it is for, the DLLs its file list carries, the DLLs it names as expected
-# on the machine, the package it sends the other hosts to.
+# on the machine, the package it sends the other hosts to, and the runtime that one uses.
 FLAVOURS = {
-    "win32-mingw": ("for hosts built with MinGW-w64 GCC", MINGW_RUNTIME, [], "win32-msvc"),
+    "win32-mingw": ("for hosts built with MinGW-w64 GCC", MINGW_RUNTIME, [], "win32-msvc",
+                    VISUAL_CPP_RUNTIME),
     "win32-msvc": ("for hosts built with Visual Studio", [], VISUAL_CPP_RUNTIME + ["ucrtbase.dll"],
-                   "win32-mingw"),
+                   "win32-mingw", MINGW_RUNTIME),
 }
 
 
@@ -55,7 +56,7 @@ class PackageReadmeTest(unittest.TestCase):
                 self.assertNotIn(b"@", data, "a placeholder left unfilled")
 
     def test_names_its_host_its_runtime_and_the_other_package(self):
-        for flavour, (host, carried, expected, other) in FLAVOURS.items():
+        for flavour, (host, carried, expected, other, other_runtime) in FLAVOURS.items():
             with self.subTest(flavour=flavour):
                 text = self.readme(flavour).decode("utf-8")
                 self.assertIn(host, " ".join(text.split()))
@@ -63,7 +64,7 @@ class PackageReadmeTest(unittest.TestCase):
                 listed = file_list(text)
                 for dll in MINGW_RUNTIME:
                     self.assertEqual(dll in listed, dll in carried, dll)
-                for dll in expected:
+                for dll in expected + other_runtime:
                     self.assertIn(dll, text)
                 self.assertIn("%s-%s-%s.zip" % (NAME, VERSION, other), text)
 

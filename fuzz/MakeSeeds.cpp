@@ -1,34 +1,88 @@
-// Writes the fuzzer's seed corpus: the sample record followed by each key kxquery --all asks.
+// Writes the fuzzers' seed corpora. For the record values: the sample record followed by each
+// key kxquery --all asks. For the record views: the sample record paired with itself, with a
+// blank record, and with copies changed where a comparison has most to say.
 
 #include "KeyCatalog.h"
+#include "KxSystemInfo.h"
 
 extern "C" {
 #include "SampleRecord.h"
 }
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS-FOLDER\n", argv[0]);
-        return 2;
-    }
-    unsigned char record[KX_RECORD_SIZE] = {};
+namespace {
+
+using Record = std::vector<unsigned char>;
+
+Record sampleRecord() {
+    Record record(KX_RECORD_SIZE, 0);
     record[0] = KX_RECORD_SIZE & 0xFF;
     record[1] = KX_RECORD_SIZE >> 8;
-    fillSampleRecord(record);
+    fillSampleRecord(record.data());
+    return record;
+}
 
-    int index = 0;
-    for (const std::string& key : kxquery::allKeys()) {
-        const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(index++);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr || std::fwrite(record, 1, sizeof record, file) != sizeof record ||
-            std::fwrite(key.data(), 1, key.size(), file) != key.size() || std::fclose(file) != 0) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
+// The sample with bytes put at offset.
+Record changedSample(std::size_t offset, const std::string& bytes) {
+    Record record = sampleRecord();
+    std::memcpy(record.data() + offset, bytes.data(), bytes.size());
+    return record;
+}
+
+bool writeSeed(const std::string& path, const std::vector<const Record*>& parts,
+               const std::string& tail) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file != nullptr;
+    for (const Record* part : parts) {
+        written = written && std::fwrite(part->data(), 1, part->size(), file) == part->size();
     }
-    std::printf("%d seeds in %s\n", index, argv[1]);
+    written = written && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+    return file != nullptr && std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s VALUES-CORPUS-FOLDER VIEWS-CORPUS-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const Record sample = sampleRecord();
+    int count = 0;
+    bool written = true;
+    for (const std::string& key : kxquery::allKeys()) {
+        written = written && writeSeed(std::string(argv[1]) + "/seed-" + std::to_string(count++),
+                                       {&sample}, key);
+    }
+
+    const std::size_t entries =
+        offsetof(kx::KxComponentEntry, code) + offsetof(kx::KxSystemInfo, components);
+    const std::size_t manufacturer = offsetof(kx::KxSystemInfo, systemManufacturer);
+    const std::string thirdCode(reinterpret_cast<const char*>(sample.data()) + entries +
+                                    2 * sizeof(kx::KxComponentEntry),
+                                4);
+    const std::vector<Record> others = {
+        sample,
+        Record(KX_RECORD_SIZE, 0),
+        changedSample(offsetof(kx::KxSystemInfo, firmwareVersion) + 4, "\x4e\x04\x01\x00"),
+        changedSample(manufacturer, std::string("Evil\x1b[31m\nCo\\\xe9\x7f", 15)),
+        changedSample(manufacturer, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"),
+        changedSample(entries, thirdCode), // entry 0 takes entry 2's code and shadows it
+    };
+    int views = 0;
+    for (const Record& other : others) {
+        written = written && writeSeed(std::string(argv[2]) + "/seed-" + std::to_string(views++),
+                                       {&sample, &other}, std::string());
+    }
+    if (!written) {
+        std::fprintf(stderr, "cannot write the seeds in %s and %s\n", argv[1], argv[2]);
+        return 1;
+    }
+    std::printf("%d seeds in %s, %d in %s\n", count, argv[1], views, argv[2]);
     return 0;
 }

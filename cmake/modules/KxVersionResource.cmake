@@ -2,7 +2,30 @@
 
 set(KX_PRODUCT_NAME "KX value provider")
 
-# KxVersion.h: the version as the programs print it. The resource scripts go beside it.
+# The C++ binary interface of the build, and the compiler that made it. TN_GetValue takes the
+# host's std::string and std::vector, so a host can use only a provider of its own interface:
+# this is what a support engineer must read off a DLL. clang-cl keeps MSVC's interface but is
+# not Visual Studio's compiler, and says so.
+if(MSVC)
+    set(KX_BUILD_ABI "MSVC with Microsoft's STL")
+elseif(MINGW)
+    set(KX_BUILD_ABI "MinGW-w64 GCC with libstdc++")
+else()
+    set(KX_BUILD_ABI "native ${CMAKE_SYSTEM_NAME}, for no Windows host")
+endif()
+if(MSVC AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(KX_BUILD_COMPILER "clang-cl ${CMAKE_CXX_COMPILER_VERSION} (LLVM, not Visual Studio's cl)")
+elseif(MSVC)
+    set(KX_BUILD_COMPILER "Visual Studio's cl ${CMAKE_CXX_COMPILER_VERSION}")
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(KX_BUILD_COMPILER "GCC ${CMAKE_CXX_COMPILER_VERSION}")
+else()
+    set(KX_BUILD_COMPILER "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
+endif()
+set(KX_BUILD_IDENTITY "C++ ABI: ${KX_BUILD_ABI}; compiler: ${KX_BUILD_COMPILER}")
+
+# KxVersion.h: the version and the build as the programs print them. The resource scripts go
+# beside it.
 set(KX_VERSION_DIR ${CMAKE_BINARY_DIR}/generated/version)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../templates/KxVersion.h.in ${KX_VERSION_DIR}/KxVersion.h @ONLY)
 add_library(kx_version INTERFACE)
@@ -15,7 +38,9 @@ set(KX_VERSION_FILE_TYPE_SHARED_LIBRARY VFT_DLL)
 set(KX_VERSION_FILE_TYPE_EXECUTABLE VFT_APP)
 
 # Gives a Windows target a version resource: the project version, or the VERSION given (a
-# test fixture's), the description given, and the file's own name as InternalName and
+# test fixture's), the description given with the build's C++ interface after it (Explorer
+# shows FileDescription; Comments, which kxquery --version reads, names the compiler too), and
+# the file's own name as InternalName and
 # OriginalFilename.
 function(kx_version_resource target description)
     if(NOT WIN32)
@@ -40,7 +65,7 @@ function(kx_version_resource target description)
     if(NOT KX_VERSION_FILE_TYPE)
         message(FATAL_ERROR "kx_version_resource: ${target} is a ${type}, not a DLL or a program")
     endif()
-    set(KX_VERSION_DESCRIPTION "${description}")
+    set(KX_VERSION_DESCRIPTION "${description} (${KX_BUILD_ABI})")
     set(KX_VERSION_FILE_NAME "$<TARGET_FILE_NAME:${target}>")
     set(KX_VERSION_INTERNAL_NAME "$<TARGET_FILE_BASE_NAME:${target}>")
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../templates/VersionInfo.rc.in

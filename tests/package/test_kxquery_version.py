@@ -4,8 +4,10 @@ that file's FileVersion, or why it has none. It answers "which provider is insta
 case exits 0, whatever the provider."""
 
 import os
+import re
 import unittest
 
+import build_identity
 from project_version import VERSION, file_version
 from windows_program import ScratchFolderTest, bin_dir, kxquery, windows_path
 
@@ -16,10 +18,11 @@ class KxQueryVersionTest(ScratchFolderTest):
         provider = windows_path(os.path.join(bin_dir(), "KXProvider.dll"))
         missing = windows_path(os.path.join(self.folder, "nowhere", "KXProvider.dll"))
         host_services = windows_path(os.path.join(bin_dir(), "HostServices.dll"))
+        own = "FileVersion %s \\(%s\\)" % (re.escape(file_version()),
+                                          build_identity.identity_pattern())
         cases = [
-            ("its own copy by default", [], provider, "FileVersion " + file_version()),
-            ("the one --provider names", ["--provider", provider], provider,
-             "FileVersion " + file_version()),
+            ("its own copy by default", [], provider, own),
+            ("the one --provider names", ["--provider", provider], provider, own),
             ("missing, named after --version", ["--provider", missing], missing, "missing"),
             ("missing, named before --version", ["--provider", missing, "--version"], missing,
              "missing"),
@@ -30,20 +33,33 @@ class KxQueryVersionTest(ScratchFolderTest):
             ("a folder", ["--provider", windows_path(self.folder)], windows_path(self.folder),
              "a folder, not a file"),
         ]
+        first = re.escape("kxquery %s (" % VERSION) + build_identity.identity_pattern() + r"\)"
         for name, args, shown, outcome in cases:
             with self.subTest(name):
                 result = kxquery(*(args if "--version" in args else ["--version"] + args))
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stdout.decode().splitlines(),
-                                 ["kxquery " + VERSION, "provider %s: %s" % (shown, outcome)])
+                lines = result.stdout.decode().splitlines()
+                self.assertEqual(len(lines), 2, lines)
+                self.assertRegex(lines[0], "^%s$" % first)
+                self.assertRegex(lines[1], "^%s$" % (re.escape("provider %s: " % shown) +
+                                                     (outcome if outcome == own else
+                                                      re.escape(outcome))))
+
+    def test_version_says_when_the_provider_is_built_for_the_other_cxx_abi(self):
+        # The tree's own fixture: a C library importing the other interface's C++ runtime.
+        fixture = windows_path(os.path.join(bin_dir(), "fixtures", "other-abi", "KXProvider.dll"))
+        result = kxquery("--version", "--provider", fixture)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[1:], ["provider %s: carries no version resource" % fixture,
+                                     build_identity.other_abi_refusal(fixture, VERSION)])
 
     def test_version_shows_each_part_of_the_file_version_in_its_place(self):
         # A fixture from the providers' version template, with a version whose parts all differ.
         fixture = windows_path(os.path.join(bin_dir(), "fixtures", "versioned", "Versioned.dll"))
         result = kxquery("--version", "--provider", fixture)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("provider %s: FileVersion 1.2.3.4" % fixture,
-                      result.stdout.decode().splitlines())
+        self.assertIn("provider %s: FileVersion 1.2.3.4 (" % fixture, result.stdout.decode())
 
     def test_a_missing_provider_is_still_a_usage_error_without_version(self):
         result = kxquery("--all", "--provider", "Z:\\nowhere\\KXProvider.dll")

@@ -117,9 +117,15 @@ class PackageTest(package_files.UnpackedPackages):
                 args = [] if provider == cases[0] else ["--provider", windows_path(provider)]
                 result = self.kxquery("--version", *args)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stdout.decode().splitlines(), [
-                    "kxquery " + VERSION,
-                    "provider %s: FileVersion %s" % (windows_path(provider), file_version())])
+                build = (r" \(C\+\+ ABI: MinGW-w64 GCC with libstdc\+\+; "
+                         r"compiler: GCC \d+\.\d+\.\d+\)")
+                lines = result.stdout.decode().splitlines()
+                self.assertEqual(len(lines), 2, lines)
+                self.assertRegex(lines[0], "^" + re.escape("kxquery " + VERSION) +
+                                 build + "$")
+                self.assertRegex(lines[1], "^" + re.escape("provider %s: FileVersion %s" % (
+                    windows_path(provider), file_version()))
+                    + build + "$")
 
     def test_symbols_package_holds_the_debug_file_each_binary_links_to(self):
         self.assertEqual(self.files(self.symbols), sorted(b + ".debug" for b in BINARIES))

@@ -68,6 +68,18 @@ class PackageReadmeTest(unittest.TestCase):
                     self.assertIn(dll, text)
                 self.assertIn("%s-%s-%s.zip" % (NAME, VERSION, other), text)
 
+    def test_shows_the_support_workflow_and_every_exit_status(self):
+        steps = ["--capture kx.record", "--explain --record kx.record",
+                 "--compare before.record kx.record", "--all --record kx.record", "--json",
+                 "queries 0 every key answered, 1 some key has no value, 2 a usage error",
+                 "--compare 0 the records are equal, 1 they differ, 2 an error",
+                 "--explain, --capture, --version 0, or 2 on an error"]
+        for flavour in FLAVOURS:
+            text = " ".join(self.readme(flavour).decode("utf-8").split())
+            for step in steps:
+                with self.subTest(flavour=flavour, step=step):
+                    self.assertIn(step, text)
+
     def test_an_unknown_flavour_stops_with_its_name(self):
         result = subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=win64-clang",
                                  "-DKX_README_OUTPUT=" + os.devnull, "-DPROJECT_NAME=" + NAME,

@@ -31,7 +31,13 @@ class VersionResourceTest(package_files.UnpackedPackages):
                 self.assertEqual(strings.get("OriginalFilename"), name)
                 self.assertEqual(strings.get("InternalName"), os.path.splitext(name)[0])
                 self.assertEqual(strings.get("ProductName"), "KX value provider")
-                self.assertTrue(strings.get("FileDescription"), strings)
+                # Which host the file is for: in Explorer's Details and, with the compiler, for
+                # kxquery --version.
+                self.assertTrue(strings.get("FileDescription", "").endswith(
+                    " (MinGW-w64 GCC with libstdc++)"), strings)
+                self.assertRegex(strings.get("Comments", ""),
+                                 r"^C\+\+ ABI: MinGW-w64 GCC with libstdc\+\+; compiler: GCC "
+                                 r"\d+\.\d+\.\d+$")
 
     def test_each_part_of_the_version_lands_in_its_place(self):
         # A fixture from the same template, with a version whose four parts all differ.

@@ -167,15 +167,24 @@ TEST(RecordExplain, StatusNamesAreDistinctWords) {
     EXPECT_EQ(kxquery::statusName(EntryStatus::Unknown), "unknown");
 }
 
+// Only a NUL in none of the 32 bytes is noted: one in the last byte, or only in the first,
+// ends the value as any other does.
 TEST(RecordExplain, ManufacturerFillingTheWholeFieldIsNoted) {
     const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    const std::string allButLast = full.substr(0, 31);
+    const std::string nulFirst = '\0' + full.substr(1);
     const struct {
         std::string text;
         std::string value;
         bool noted;
-    } cases[] = {{full, full, true}, {"Contoso", "Contoso", false}, {"", "", false}};
+    } cases[] = {{full, full, true},
+                 {allButLast, allButLast, false},
+                 {nulFirst, "", false},
+                 {"Contoso", "Contoso", false},
+                 {"", "", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.size());
+        SCOPED_TRACE(c.value);
         const RecordBuilder builder = RecordBuilder()
                                           .setText(Field::SystemManufacturer, c.text)
                                           .setBytes(Field::KxbxFwuConfig, "ZZZZ");

@@ -112,6 +112,32 @@ TEST(RecordReport, ExplainTextMarksAFullManufacturerOnALineOfItsOwn) {
     EXPECT_NE((at + 1)->find("51 52 53"), std::string::npos) << "second row of bytes";
 }
 
+// The code as text: printable ASCII, the space and the tilde included, as it is; a dot for every
+// other byte, DEL and the bytes above it included. The same text in the title and in JSON.
+TEST(RecordReport, CodeTextShowsPrintableAsciiAndADotForEveryOtherByte) {
+    using namespace std::string_literals;
+    const struct {
+        std::string code;
+        const char* text;
+        const char* hex;
+    } cases[] = {
+        {"A B~", "A B~", "41 20 42 7e"},
+        {"\x7f\x1f\x80\xff", "....", "7f 1f 80 ff"},
+        {" !}\x7f", " !}.", "20 21 7d 7f"},
+        {"\x00\x01 \x7e"s, ".. ~", "00 01 20 7e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const RecordBuilder builder = RecordBuilder::blank().setEntryCode(0, c.code);
+        EXPECT_TRUE(contains(lines(explainText(builder, kxquery::kPlainText)),
+                             "entry 0 at 256, code \"" + std::string(c.text) + "\" (" + c.hex +
+                                 "): unknown code"));
+        std::ostringstream json;
+        kxquery::writeRecordJson(kxquery::explainRecord(builder.record()), json);
+        EXPECT_EQ(nlohmann::json::parse(json.str())["components"][0]["code"], c.text);
+    }
+}
+
 TEST(RecordReport, ColourDimsUnreadFieldsOnlyWithTheAnsiPalette) {
     const std::string plain = explainText(crafted(), kxquery::kPlainText);
     EXPECT_EQ(plain.find('\x1b'), std::string::npos);
@@ -138,15 +164,80 @@ TEST(RecordReport, DifferenceTextShowsBothSidesOfEachChange) {
               "                                      KX_System.Capabilities=7\n"
               "                                         + 07 01 00 00"
               "                                      KX_System.Capabilities=263\n"
+              "                                              ^^"
+              "                                            byte 69 differs\n"
               "entry 0 at 256, code \"LOCL\" (4c 4f 43 4c): selected by the .LOCL. keys\n"
               "   276      4  currentUpvVersion         - 02 00 00 00"
               "                                      KX_System.Firmware.LOCL.CurrentUpvVer=2\n"
               "                                         + 06 00 00 00"
-              "                                      KX_System.Firmware.LOCL.CurrentUpvVer=6\n");
+              "                                      KX_System.Firmware.LOCL.CurrentUpvVer=6\n"
+              "                                           ^^"
+              "                                               byte 276 differs\n");
 
     const std::string coloured = differenceText(crafted(), second, kxquery::kAnsiColours);
     EXPECT_NE(coloured.find("- 07 \x1b[31m00\x1b[0m 00 00"), std::string::npos) << coloured;
     EXPECT_NE(coloured.find("+ 07 \x1b[32m01\x1b[0m 00 00"), std::string::npos) << coloured;
+}
+
+// A long field changed in two rows: marks under exactly those rows of the second record's bytes,
+// and the offsets in runs on the first mark line, colour or not.
+TEST(RecordReport, DifferenceTextMarksTheChangedBytesUnderTheirRows) {
+    RecordBuilder second = crafted();
+    second.setReserved(Reserved::At134, 6, "\x01\x02").setReserved(Reserved::At134, 9, "\x03");
+    second.setReserved(Reserved::At134, 66, "\x04");
+    for (const kxquery::Palette* palette : {&kxquery::kPlainText, &kxquery::kAnsiColours}) {
+        const std::vector<std::string> text = lines(differenceText(crafted(), second, *palette));
+        const auto added = std::find_if(text.begin(), text.end(), [](const std::string& line) {
+            return line.find("+ ") == 41;
+        });
+        ASSERT_NE(added, text.end());
+        const std::vector<std::string> after(added, text.end());
+        ASSERT_EQ(after.size(), 8u + 2u);
+        EXPECT_EQ(after[1], std::string(43, ' ') + "                  ^^ ^^    ^^" +
+                                std::string(20, ' ') + "bytes 140-141, 143, 200 differ");
+        for (const std::size_t row : {2u, 3u, 4u, 5u, 7u, 8u, 9u}) {
+            EXPECT_EQ(after[row].substr(41, 3), "  0") << "a row of bytes: " << after[row];
+        }
+        EXPECT_EQ(after[6], std::string(43, ' ') + "      ^^") << "under row 4";
+    }
+}
+
+// A manufacturer from a customer's machine holds an escape sequence and a line break: the text
+// shows them escaped, every row stays one line, and the columns stay where they were.
+TEST(RecordReport, ValueBytesOutsidePrintableAsciiAreEscaped) {
+    const std::string hostile = std::string("Evil\x1b[31m\nCo\\") + '\xe9';
+    const RecordBuilder plain = RecordBuilder::blank().setText(Field::SystemManufacturer, "Plain");
+    const RecordBuilder evil = RecordBuilder::blank().setText(Field::SystemManufacturer, hostile);
+    const RecordBuilder changed =
+        RecordBuilder::blank().setText(Field::SystemManufacturer, "Plaim");
+    const std::string shown = "KX_System.SystemManufacturer=Evil\\x1b[31m\\x0aCo\\x5c\\xe9";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string reference; // the same report of a harmless manufacturer
+        std::string line;
+    } cases[] = {
+        {"explain", explainText(evil, kxquery::kPlainText), explainText(plain, kxquery::kPlainText),
+         "    32     32  systemManufacturer        45 76 69 6c 1b 5b 33 31 6d 0a 43 6f 5c e9 00 00 "
+         " " +
+             shown},
+        {"compare", differenceText(plain, evil, kxquery::kPlainText),
+         differenceText(plain, changed, kxquery::kPlainText),
+         "                                         + 45 76 69 6c 1b 5b 33 31 6d 0a 43 6f 5c e9 00 "
+         "00"
+         "  " +
+             shown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char character : c.text) {
+            ASSERT_TRUE(character == '\n' || (character >= 0x20 && character < 0x7f))
+                << static_cast<int>(static_cast<unsigned char>(character));
+        }
+        const std::vector<std::string> text = lines(c.text);
+        EXPECT_TRUE(contains(text, c.line)) << c.text;
+        EXPECT_EQ(text.size(), lines(c.reference).size());
+    }
 }
 
 TEST(RecordReport, DifferenceTextShowsAChangedEntryStatusOnBothSides) {
@@ -154,14 +245,19 @@ TEST(RecordReport, DifferenceTextShowsAChangedEntryStatusOnBothSides) {
     second.setEntryCode(2, "WCO$");
     const std::vector<std::string> text =
         lines(differenceText(crafted(), second, kxquery::kPlainText));
-    ASSERT_GE(text.size(), 6u);
+    ASSERT_GE(text.size(), 11u);
     EXPECT_EQ(text[2], "entry 2 at 352");
     EXPECT_EQ(text[3], "  - code \"WCOD\" (57 43 4f 44): not selected: keys ask for WCO$");
     EXPECT_EQ(text[4], "  + code \"WCO$\" (57 43 4f 24): selected by the .WCOD. keys");
     EXPECT_EQ(text[5], "   352      4  code                      - 57 43 4f 44");
-    EXPECT_EQ(text[7], "   356      4  flags                     - 0b 00 00 00");
-    EXPECT_EQ(text[8], "                                         + 0b 00 00 00"
+    EXPECT_EQ(text[6], "                                         + 57 43 4f 24");
+    EXPECT_EQ(text[7], "                                                    ^^"
+                       "                                      byte 355 differs");
+    EXPECT_EQ(text[8], "   356      4  flags                     - 0b 00 00 00");
+    EXPECT_EQ(text[9], "                                         + 0b 00 00 00"
                        "                                      KX_System.Firmware.WCOD.Flags=11");
+    // Same bytes, another value: nothing to mark.
+    EXPECT_EQ(text[10].substr(0, 6), "   360");
 }
 
 TEST(RecordReport, ExplainJsonHasEveryFieldWithItsBytes) {
@@ -214,7 +310,7 @@ TEST(RecordReport, DifferenceJsonGivesBothSidesOrSaysEqual) {
     EXPECT_EQ(json["equal"], false);
     EXPECT_EQ(json["files"], nlohmann::json::parse(R"(["a.record", "b.record"])"));
     EXPECT_EQ(json["fields"], nlohmann::json::parse(R"([{"offset": 68, "width": 4,
-        "name": "capabilities", "records": [
+        "name": "capabilities", "differingOffsets": [68], "records": [
         {"hex": "07000000", "key": "KX_System.Capabilities", "value": "7"},
         {"hex": "08000000", "key": "KX_System.Capabilities", "value": "8"}]}])"));
     EXPECT_EQ(json["components"], nlohmann::json::parse(R"([{"index": 1, "offset": 304,
@@ -223,7 +319,8 @@ TEST(RecordReport, DifferenceJsonGivesBothSidesOrSaysEqual) {
          "note": "not selected: entry 0 has the same code"},
         {"code": "LOCL", "codeHex": "4c4f434c", "status": "shadowed",
          "note": "not selected: entry 0 has the same code"}],
-        "fields": [{"offset": 308, "width": 4, "name": "flags", "records": [
+        "fields": [{"offset": 308, "width": 4, "name": "flags", "differingOffsets": [308],
+        "records": [
         {"hex": "0a000000", "key": null, "value": null},
         {"hex": "0c000000", "key": null, "value": null}]}]}])"));
 

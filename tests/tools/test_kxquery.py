@@ -10,6 +10,7 @@ import shutil
 import signal
 import unittest
 
+import build_identity
 import hostservices_control
 import kxfwscan_control
 from record_bytes import Record
@@ -350,6 +351,19 @@ class KxQueryTest(ScratchFolderTest):
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn(named, result.stderr)
                 self.assertEqual(result.stdout, b"")
+
+    def test_a_provider_of_the_other_cxx_abi_is_refused_before_it_is_loaded(self):
+        # The fixture imports the other interface's C++ runtime. Loaded, it would fail for want
+        # of TN_GetValue, or of that runtime: the one line here comes from its imports alone.
+        fixture = windows_path(os.path.join(bin_dir(), "fixtures", "other-abi", "KXProvider.dll"))
+        for args in (["KX_System.FWVersion"], ["--all", "--json"]):
+            with self.subTest(args=args):
+                result = run("--provider", fixture, *args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.decode().splitlines(), [
+                    "kxquery: " + build_identity.other_abi_refusal(
+                        fixture, os.environ["KX_VERSION"])])
 
     def test_help_and_version(self):
         help_result = run("--help")

@@ -84,6 +84,26 @@ class ExplainTest(ScratchFolderTest):
         self.assertEqual(sum("KX_System.Firmware." in line for line in lines), 6,
                          "only the first LOCL entry gives values")
 
+    def test_a_manufacturer_with_escape_and_newline_bytes_is_shown_escaped(self):
+        hostile = b"Evil\x1b[31m\nCo"
+        plain_record = record(manufacturer=b"Plain")
+        for args in ([], ["--no-color"]):
+            with self.subTest(args=args):
+                text = self.explain(record(manufacturer=hostile), *args)
+                self.assertTrue(all(byte == 0x0a or 0x20 <= byte < 0x7f for byte in text), text)
+                lines = text.decode("ascii").split("\n")
+                self.assertIn(lead(32, 32, "systemManufacturer") +
+                              "45 76 69 6c 1b 5b 33 31 6d 0a 43 6f 00 00 00 00  "
+                              "KX_System.SystemManufacturer=Evil\\x1b[31m\\x0aCo", lines)
+                self.assertEqual(len(lines), len(self.explain(plain_record, *args).split(b"\n")))
+
+        first = windows_path(self.write_record("plain.record", plain_record))
+        second = windows_path(self.write_record("hostile.record", record(manufacturer=hostile)))
+        compared = run("--compare", first, second)
+        self.assertEqual(compared.returncode, 1, compared.stderr)
+        self.assertTrue(all(byte == 0x0a or 0x20 <= byte < 0x7f for byte in compared.stdout))
+        self.assertIn(b"  KX_System.SystemManufacturer=Evil\\x1b[31m\\x0aCo\n", compared.stdout)
+
     def test_unprintable_code_bytes_show_as_dots_and_hex(self):
         lines = self.explain(record(entries=[(b"L\x01\xffL", 1)])).decode("latin-1").split("\n")
         self.assertIn('entry 0 at 256, code "L..L" (4c 01 ff 4c): unknown code', lines)
@@ -150,12 +170,14 @@ class CompareTest(ScratchFolderTest):
                          f"--- {first}\n+++ {second}\n" +
                          lead(68, 4, "capabilities") + "- 07 00 00 00" + pad +
                          "KX_System.Capabilities=7\n" +
-                         " " * 41 + "+ 07 01 00 00" + pad + "KX_System.Capabilities=263\n"
+                         " " * 41 + "+ 07 01 00 00" + pad + "KX_System.Capabilities=263\n" +
+                         " " * 46 + "^^" + " " * 44 + "byte 69 differs\n"
                          'entry 1 at 304, code "LOCL" (4c 4f 43 4c): '
                          'selected by the .LOCL. keys\n' +
                          lead(308, 4, "flags") + "- 02 00 00 00" + pad +
                          "KX_System.Firmware.LOCL.Flags=2\n" +
-                         " " * 41 + "+ 06 00 00 00" + pad + "KX_System.Firmware.LOCL.Flags=6\n")
+                         " " * 41 + "+ 06 00 00 00" + pad + "KX_System.Firmware.LOCL.Flags=6\n" +
+                         " " * 43 + "^^" + " " * 47 + "byte 308 differs\n")
 
     def test_json_lists_each_difference_with_both_records(self):
         first, second = self.pair()
@@ -165,14 +187,15 @@ class CompareTest(ScratchFolderTest):
         self.assertEqual(document["equal"], False)
         self.assertEqual(document["files"], [first, second])
         self.assertEqual(document["fields"], [
-            {"offset": 68, "width": 4, "name": "capabilities", "records": [
+            {"offset": 68, "width": 4, "name": "capabilities", "differingOffsets": [69],
+             "records": [
                 {"hex": "07000000", "key": "KX_System.Capabilities", "value": "7"},
                 {"hex": "07010000", "key": "KX_System.Capabilities", "value": "263"}]}])
         [entry] = document["components"]
         self.assertEqual((entry["index"], entry["offset"]), (1, 304))
         self.assertEqual([r["status"] for r in entry["records"]], ["selected", "selected"])
         self.assertEqual(entry["fields"], [
-            {"offset": 308, "width": 4, "name": "flags", "records": [
+            {"offset": 308, "width": 4, "name": "flags", "differingOffsets": [308], "records": [
                 {"hex": "02000000", "key": "KX_System.Firmware.LOCL.Flags", "value": "2"},
                 {"hex": "06000000", "key": "KX_System.Firmware.LOCL.Flags", "value": "6"}]}])
 
@@ -209,6 +232,17 @@ class CompareTest(ScratchFolderTest):
         self.assertEqual(lines[at + 3], lead(308, 4, "flags") + "- 02 00 00 00" + " " * 38 +
                          "KX_System.Firmware.LOCL.Flags=2")
         self.assertEqual(lines[at + 4], " " * 41 + "+ 02 00 00 00")
+        self.assertEqual(lines[at + 5][:6], lead(312, 8, "")[:6], "the same bytes: no marks")
+
+    def test_one_changed_reserved_byte_is_marked_and_named_in_a_pipe(self):
+        first = self.write_record("a.record", record())
+        second = self.write_record("b.record", record(unread=[("reserved134", 66, b"\x5a")]))
+        result = run("--compare", windows_path(first), windows_path(second))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stdout.decode("latin-1").split("\n")
+        at = lines.index(" " * 41 + "  00 00 5a 00 00 00 00 00 00 00 00 00 00 00 00 00")
+        self.assertEqual(lines[at + 1], " " * 43 + "      ^^" + " " * 41 + "byte 200 differs")
+        self.assertEqual(sum("^^" in line for line in lines), 1)
 
 
 class BadInputTest(ScratchFolderTest):

@@ -104,14 +104,17 @@ std::vector<Section> sections() {
           "misspelled, empty or unknown."}},
         {"--compare FILE1 FILE2",
          {"The fields and component entries of two captured records whose bytes or values "
-          "differ, \"-\" for FILE1 and \"+\" for FILE2; nothing when the records are equal.",
+          "differ, \"-\" for FILE1 and \"+\" for FILE2, with ^^ under each byte that differs "
+          "and the offsets of those bytes (\"bytes 12-14 differ\"); nothing when the records "
+          "are equal.",
           "--json: {\"equal\", \"files\", \"fields\": [CHANGE...], \"components\": [{\"index\", "
           "\"offset\", \"records\": [ENTRY, ENTRY], \"fields\": [CHANGE...]}...]}; CHANGE: "
-          "{\"offset\", \"width\", \"name\", \"records\": [{\"hex\", \"key\", \"value\"}, "
-          "{...}]}, key and value null where no key selects the field; ENTRY: {\"code\", "
-          "\"codeHex\", \"status\", \"note\"}.",
+          "{\"offset\", \"width\", \"name\", \"differingOffsets\": [OFFSET...], \"records\": "
+          "[{\"hex\", \"key\", \"value\"}, {...}]}, key and value null where no key selects the "
+          "field; ENTRY: {\"code\", \"codeHex\", \"status\", \"note\"}.",
           "Both modes colour their text only when standard output is a console, never in a "
-          "pipe or with --json; --no-color turns colour off."}},
+          "pipe or with --json; --no-color turns colour off. Their text shows every byte of a "
+          "value outside printable ASCII, and the backslash, as \\xNN."}},
         {"Exit status",
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
           "provider or the discovery road failed.",

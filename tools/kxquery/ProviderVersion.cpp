@@ -1,11 +1,13 @@
 #include "ProviderVersion.h"
 
 #include "KxVersion.h"
+#include "ProviderAbi.h"
 
 #include <CLI/CLI.hpp>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace kxquery {
@@ -19,7 +21,26 @@ std::string versionText(DWORD mostSignificant, DWORD leastSignificant) {
            std::to_string(LOWORD(leastSignificant));
 }
 
-// The FileVersion of the file's version resource, or an empty text when it has none.
+// A string of the version resource in its first language, or an empty text without it.
+std::string versionString(std::vector<char>& data, const char* name) {
+    void* block = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", &block, &length) ||
+        length < 2 * sizeof(WORD)) {
+        return std::string();
+    }
+    const auto* translation = static_cast<const WORD*>(block);
+    char path[64];
+    std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation[0],
+                  translation[1], name);
+    if (!VerQueryValueA(data.data(), path, &block, &length) || length == 0) {
+        return std::string();
+    }
+    return std::string(static_cast<const char*>(block), length - 1);
+}
+
+// "FileVersion 1.0.0.0 (C++ ABI: ...)" from the file's version resource, or an empty text
+// when it has none.
 std::string fileVersion(const std::string& path) {
     DWORD unused = 0;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &unused);
@@ -39,7 +60,10 @@ std::string fileVersion(const std::string& path) {
     if (info->dwSignature != kFixedInfoSignature) {
         return std::string();
     }
-    return versionText(info->dwFileVersionMS, info->dwFileVersionLS);
+    // Builds older than the Comments say nothing of their C++ interface.
+    const std::string build = versionString(data, "Comments");
+    return "FileVersion " + versionText(info->dwFileVersionMS, info->dwFileVersionLS) +
+           (build.empty() ? ", its build not named" : " (" + build + ")");
 }
 
 std::string providerLine(const std::string& path) {
@@ -52,7 +76,9 @@ std::string providerLine(const std::string& path) {
         return subject + "a folder, not a file";
     }
     const std::string version = fileVersion(path);
-    return subject + (version.empty() ? "carries no version resource" : "FileVersion " + version);
+    const std::string refusal = providerAbiRefusal(path);
+    return subject + (version.empty() ? "carries no version resource" : version) +
+           (refusal.empty() ? "" : "\n" + refusal);
 }
 
 // A provider that is missing is what --version reports, not a usage error: once --version is
@@ -70,7 +96,8 @@ void deactivateChecks(CLI::Option& option) {
 } // namespace
 
 std::string versionReport(const std::string& providerPath) {
-    return std::string("kxquery ") + kx::kProductVersion + "\n" + providerLine(providerPath);
+    return std::string("kxquery ") + kx::kProductVersion + " (" + kx::kBuildIdentity + ")\n" +
+           providerLine(providerPath);
 }
 
 void addVersionFlag(CLI::App& app, const std::string& providerPath) {
@@ -78,7 +105,8 @@ void addVersionFlag(CLI::App& app, const std::string& providerPath) {
     CLI::Option* version =
         app.add_flag_callback(
                "--version", [provider] { deactivateChecks(*provider); },
-               "Print kxquery's version, then the provider's path and FileVersion, and exit")
+               "Print kxquery's version and build, then the provider's path, FileVersion and "
+               "build, and exit")
             ->trigger_on_parse();
     app.parse_complete_callback([version, &providerPath] {
         if (version->count() > 0) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// kxquery --version: kxquery's own version, then which provider it would load and the
-// FileVersion in that file's version resource. It answers "which provider is installed?"
-// on a customer's machine, so a provider that is missing or carries no version is reported,
-// not treated as an error.
+// kxquery --version: kxquery's own version and build (its C++ interface and compiler), then
+// which provider it would load, the FileVersion and build that the file's version resource
+// names, and a line more when the provider's imports show the other C++ interface. It answers
+// "which provider is installed?" on a customer's machine, so a provider that is missing,
+// carries no version or will not load is reported, not treated as an error.
 
 #include <string>
 

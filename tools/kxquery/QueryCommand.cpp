@@ -8,6 +8,7 @@
 #include "KXFwScanControl.h"
 #include "KXProvider.h"
 #include "LoadedModule.h"
+#include "ProviderAbi.h"
 #include "RecordFile.h"
 #include "ValueReport.h"
 #include "WindowsText.h"
@@ -81,6 +82,7 @@ int runQueries(const QueryRequest& request) {
     replayRecord(request.record);
     hostservices::setSetting(kx::kBinPathSetting, ansiText(request.binPath));
 
+    requireProviderAbi(request.provider);
     const kxtools::LoadedModule provider(loadQuietly(wideText(request.provider)));
     if (!provider.loaded()) {
         throw Failure("cannot load the provider " + request.provider + ": " +

@@ -194,4 +194,14 @@ RecordDifference compareRecords(const kx::KxSystemInfo& first, const kx::KxSyste
     return difference;
 }
 
+std::vector<std::size_t> differingOffsets(const FieldView& first, const FieldView& second) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t index = 0; index < first.bytes.size(); ++index) {
+        if (first.bytes[index] != second.bytes[index]) {
+            offsets.push_back(first.offset + index);
+        }
+    }
+    return offsets;
+}
+
 } // namespace kxquery

@@ -72,4 +72,8 @@ struct RecordDifference {
 
 RecordDifference compareRecords(const kx::KxSystemInfo& first, const kx::KxSystemInfo& second);
 
+// The offsets, from the start of the record, of the bytes in which two views of one field
+// differ; none when only what a key gives differs.
+std::vector<std::size_t> differingOffsets(const FieldView& first, const FieldView& second);
+
 } // namespace kxquery

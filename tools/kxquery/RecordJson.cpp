@@ -48,6 +48,7 @@ Json changesJson(const std::vector<FieldView>& first, const std::vector<FieldVie
             Json{{"offset", field.offset},
                  {"width", field.width},
                  {"name", field.name},
+                 {"differingOffsets", differingOffsets(field, second[index])},
                  {"records", Json::array({sideJson(field), sideJson(second[index])})}});
     }
     return changes;

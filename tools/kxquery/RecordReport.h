@@ -25,7 +25,8 @@ inline constexpr Palette kPlainText{"", "", "", ""};
 inline constexpr Palette kAnsiColours{"\x1b[2m", "\x1b[31m", "\x1b[32m", "\x1b[0m"};
 
 // One line per field in offset order: offset, width, name, bytes in hex, then KEY=VALUE where
-// a key selects the field, or "not read"; then one block per component entry.
+// a key selects the field, or "not read"; then one block per component entry. In this text and
+// the difference's, a value's bytes outside printable ASCII are escaped (escapedText).
 void writeRecordText(const RecordView& record, const Palette& palette, std::ostream& out);
 
 // {"fields": [FIELD...], "components": [{"index", "offset", "code", "codeHex", "status",
@@ -34,15 +35,18 @@ void writeRecordText(const RecordView& record, const Palette& palette, std::ostr
 void writeRecordJson(const RecordView& record, std::ostream& out);
 
 // The fields and entries that differ, "-" for the first record and "+" for the second,
-// after a "--- name" and a "+++ name" line. Nothing at all when nothing differs.
+// after a "--- name" and a "+++ name" line; under each row of the second's bytes that holds a
+// change, "^^" under each changed byte, the first such line naming their offsets ("bytes
+// 12-14 differ"). Nothing at all when nothing differs.
 void writeDifferenceText(const RecordDifference& difference,
                          const std::array<std::string, 2>& names, const Palette& palette,
                          std::ostream& out);
 
 // {"equal", "files": [NAME, NAME], "fields": [CHANGE...], "components": [{"index", "offset",
 // "records": [ENTRY, ENTRY], "fields": [CHANGE...]}...]}, CHANGE being {"offset", "width",
-// "name", "records": [SIDE, SIDE]}, SIDE {"hex", "key", "value"} (key and value null where no
-// key selects the field) and ENTRY {"code", "codeHex", "status", "note"}.
+// "name", "differingOffsets": [OFFSET...], "records": [SIDE, SIDE]}, SIDE {"hex", "key", "value"}
+// (key and value null where no key selects the field) and ENTRY {"code", "codeHex", "status",
+// "note"}.
 void writeDifferenceJson(const RecordDifference& difference,
                          const std::array<std::string, 2>& names, std::ostream& out);
 

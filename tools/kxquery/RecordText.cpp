@@ -3,6 +3,7 @@
 #include "ByteText.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kxquery {
@@ -15,6 +16,7 @@ constexpr std::size_t kWidthWidth = 5;
 constexpr std::size_t kNameWidth = 24;
 constexpr std::string_view kSideMarks[2] = {"- ", "+ "};
 constexpr std::string_view kNotRead = "not read";
+constexpr std::string_view kChangeMark = "^^";
 
 // A piece of a line with its width on screen, to which escape sequences add nothing.
 struct Cell {
@@ -81,10 +83,16 @@ std::vector<Cell> explainedBytes(const FieldView& field) {
     return hexRows(field.bytes, nullptr, "", "");
 }
 
+// KEY=VALUE with the value's bytes escaped: they come from a customer's machine, and none of
+// them may move the cursor, end the line or change the terminal's colours.
+std::string keyedText(const KeyedValue& answer) {
+    return answer.key + '=' + escapedText(answer.value);
+}
+
 std::vector<std::string> annotations(const FieldView& field) {
     std::vector<std::string> lines;
     if (field.answer) {
-        lines.push_back(field.answer->key + '=' + field.answer->value);
+        lines.push_back(keyedText(*field.answer));
     } else if (!field.read) {
         lines.emplace_back(kNotRead);
     }
@@ -140,15 +148,54 @@ std::vector<Line> sideLines(const FieldView& field, const FieldView& other, std:
         const std::string_view mark = lines.empty() ? kSideMarks[side] : "  ";
         lines.push_back({Cell{std::string(mark) + row.text, mark.size() + row.visible}, ""});
     }
-    lines.front().annotation = field.answer ? field.answer->key + '=' + field.answer->value : "";
+    lines.front().annotation = field.answer ? keyedText(*field.answer) : "";
     return lines;
 }
 
+// "^^" under each byte of one row that differs from the other side's, without trailing blanks;
+// empty where none does.
+std::string changeMarks(const std::vector<unsigned char>& bytes,
+                        const std::vector<unsigned char>& other, std::size_t start) {
+    std::string marks;
+    for (std::size_t index = start; index < std::min(bytes.size(), start + kBytesPerRow); ++index) {
+        if (bytes[index] != other[index]) {
+            marks.resize(3 * (index - start), ' ');
+            marks += kChangeMark;
+        }
+    }
+    return marks;
+}
+
+// "byte 69 differs", "bytes 12-14, 200 differ": the offsets in runs.
+std::string offsetsText(const std::vector<std::size_t>& offsets) {
+    std::string runs;
+    for (std::size_t first = 0, last = 0; first < offsets.size(); first = ++last) {
+        while (last + 1 < offsets.size() && offsets[last + 1] == offsets[last] + 1) {
+            ++last;
+        }
+        runs += runs.empty() ? "" : ", ";
+        runs += std::to_string(offsets[first]);
+        runs += last > first ? "-" + std::to_string(offsets[last]) : "";
+    }
+    return offsets.size() == 1 ? "byte " + runs + " differs" : "bytes " + runs + " differ";
+}
+
+// Both sides, then, under each row of the second that holds a change, a line of marks: what
+// changed shows in a pipe too, where there is no colour. The first such line names the offsets.
 void writeChange(const FieldView& first, const FieldView& second, const Palette& palette,
                  std::ostream& out) {
     std::vector<Line> lines = sideLines(first, second, 0, palette);
     const std::vector<Line> added = sideLines(second, first, 1, palette);
-    lines.insert(lines.end(), added.begin(), added.end());
+    std::string offsets = offsetsText(differingOffsets(first, second));
+    for (std::size_t row = 0; row < added.size(); ++row) {
+        lines.push_back(added[row]);
+        const std::string marks = changeMarks(second.bytes, first.bytes, row * kBytesPerRow);
+        if (!marks.empty()) {
+            const std::string indent(kSideMarks[1].size(), ' ');
+            lines.push_back({Cell{indent + marks, indent.size() + marks.size()},
+                             std::exchange(offsets, std::string())});
+        }
+    }
     writeLines(leadColumns(first.offset, first.width, first.name), lines,
                kSideMarks[0].size() + kHexWidth, "", "", out);
 }

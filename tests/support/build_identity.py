@@ -1,0 +1,33 @@
+"""What the version resources and kxquery --version must say about the build under test: its C++
+binary interface and its compiler, written out here for each compiler CMake can find, so that
+the tests do not read them from the build that writes them."""
+
+import os
+import re
+
+# CMake's compiler id: the interface's name, and the compiler as the Comments name it.
+BUILDS = {
+    "GNU": ("MinGW-w64 GCC with libstdc++", r"GCC \d+\.\d+\.\d+"),
+    "Clang": ("MSVC with Microsoft's STL", r"clang-cl \d+\.\d+\.\d+ \(LLVM, not Visual Studio's cl\)"),
+    "MSVC": ("MSVC with Microsoft's STL", r"Visual Studio's cl \d+\.\d+\.\d+(\.\d+)?"),
+}
+OTHER_ABI = {"MinGW-w64 GCC with libstdc++": ("MSVC with Microsoft's STL", "msvcp140.dll", "win32-msvc"),
+             "MSVC with Microsoft's STL": ("MinGW-w64 GCC with libstdc++", "libstdc++-6.dll", "win32-mingw")}
+
+
+def abi():
+    return BUILDS[os.environ["KX_CXX_COMPILER_ID"]][0]
+
+
+def identity_pattern():
+    """A regular expression for the whole of a Comments value of this build."""
+    name, compiler = BUILDS[os.environ["KX_CXX_COMPILER_ID"]]
+    return re.escape("C++ ABI: %s; compiler: " % name) + compiler
+
+
+def other_abi_refusal(path, version):
+    """The line kxquery gives for the tree's fixture provider of the other interface."""
+    other, library, flavour = OTHER_ABI[abi()]
+    return ("%s is built for the C++ ABI of %s (it imports %s) and this kxquery for that of %s: "
+            "use the kxquery of KXProvider-%s-%s.zip with it, or the KXProvider.dll beside this "
+            "kxquery" % (path, other, library, abi(), version, flavour))

@@ -19,7 +19,7 @@ class KxQueryVersionTest(ScratchFolderTest):
         missing = windows_path(os.path.join(self.folder, "nowhere", "KXProvider.dll"))
         host_services = windows_path(os.path.join(bin_dir(), "HostServices.dll"))
         own = "FileVersion %s \\(%s\\)" % (re.escape(file_version()),
-                                          build_identity.identity_pattern())
+                                           build_identity.identity_pattern())
         cases = [
             ("its own copy by default", [], provider, own),
             ("the one --provider names", ["--provider", provider], provider, own),

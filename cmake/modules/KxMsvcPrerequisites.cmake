@@ -11,22 +11,20 @@ get_filename_component(KX_DEFAULT_MSVC_STL_DIR
 get_filename_component(KX_DEFAULT_VCPKG_BASELINE_DIR
                        "${CMAKE_CURRENT_LIST_DIR}/../../../shared/vcpkg-baseline" ABSOLUTE)
 
-# Sets `problem` to why DIR is not Microsoft's STL, or to nothing when it is.
-function(kx_msvc_stl_problem dir problem)
-    set(text "")
-    if(NOT EXISTS "${dir}/inc/yvals_core.h")
-        string(CONCAT text "no Microsoft STL (inc/yvals_core.h) in '${dir}': set "
-                      "KX_MSVC_STL_DIR to <STL checkout>/stl (README, Deploying)")
-    endif()
-    set(${problem} "${text}" PARENT_SCOPE)
-endfunction()
+# Each prerequisite: the file that shows a folder holds it, and what to say when it does not.
+set(KX_MSVC_STL_PROBE inc/yvals_core.h)
+set(KX_MSVC_STL_MISSING
+    "no Microsoft STL (inc/yvals_core.h) in '@dir@': set KX_MSVC_STL_DIR to <STL checkout>/stl (README, Deploying)")
+set(KX_VCPKG_BASELINE_PROBE "")
+set(KX_VCPKG_BASELINE_MISSING
+    "no library sources at '@dir@': set KX_VCPKG_BASELINE_DIR (README, Building with Visual Studio)")
 
-# Sets `problem` to why DIR cannot hold the libraries' sources, or to nothing when it can.
-function(kx_vcpkg_baseline_problem dir problem)
+# Sets `problem` to why DIR does not hold the prerequisite KIND (MSVC_STL or VCPKG_BASELINE),
+# or to nothing when it does.
+function(kx_msvc_prerequisite_problem kind dir problem)
     set(text "")
-    if(NOT IS_DIRECTORY "${dir}")
-        string(CONCAT text "no library sources at '${dir}': set KX_VCPKG_BASELINE_DIR "
-                      "(README, Building with Visual Studio)")
+    if(NOT EXISTS "${dir}/${KX_${kind}_PROBE}")
+        string(CONFIGURE "${KX_${kind}_MISSING}" text @ONLY)
     endif()
     set(${problem} "${text}" PARENT_SCOPE)
 endfunction()
@@ -37,8 +35,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         if(dir STREQUAL "")
             set(dir "${KX_DEFAULT_${kind}_DIR}")
         endif()
-        string(TOLOWER ${kind} probe)
-        cmake_language(CALL kx_${probe}_problem "${dir}" problem)
+        kx_msvc_prerequisite_problem(${kind} "${dir}" problem)
         if(problem)
             message("${problem}")
             break()

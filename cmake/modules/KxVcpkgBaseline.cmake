@@ -13,7 +13,7 @@ include(CMakePackageConfigHelpers)
 include(KxMsvcPrerequisites)
 set(KX_VCPKG_BASELINE_DIR "${KX_DEFAULT_VCPKG_BASELINE_DIR}" CACHE PATH
     "Upstream sources of the libraries at the versions of vcpkg.json's baseline")
-kx_vcpkg_baseline_problem("${KX_VCPKG_BASELINE_DIR}" kx_baseline_problem)
+kx_msvc_prerequisite_problem(VCPKG_BASELINE "${KX_VCPKG_BASELINE_DIR}" kx_baseline_problem)
 if(kx_baseline_problem)
     message(FATAL_ERROR "${kx_baseline_problem}")
 endif()

@@ -26,7 +26,7 @@ if(NOT DEFINED KX_MSVC_STL_DIR)
 endif()
 set(KX_MSVC_STL_DIR "${KX_MSVC_STL_DIR}" CACHE PATH
     "Microsoft's STL (its stl folder, holding inc/ and src/)")
-kx_msvc_stl_problem("${KX_MSVC_STL_DIR}" kx_stl_problem)
+kx_msvc_prerequisite_problem(MSVC_STL "${KX_MSVC_STL_DIR}" kx_stl_problem)
 if(kx_stl_problem)
     message(FATAL_ERROR "${kx_stl_problem}")
 endif()

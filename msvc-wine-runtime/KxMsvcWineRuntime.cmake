@@ -39,7 +39,3 @@ target_link_libraries(kx_msvc_runtime INTERFACE
 target_link_directories(kx_msvc_runtime INTERFACE ${kx_import_dir})
 add_dependencies(kx_msvc_runtime kx_msvc_import_libs)
 
-# Wine's msvcp140 has none of the STL's file-system functions. CLI11 compiled for Windows
-# (KxVcpkgBaseline.cmake) takes the wide command line from SHELL32's CommandLineToArgvW.
-target_compile_definitions(kx_cli11 INTERFACE CLI11_HAS_FILESYSTEM=0)
-target_link_libraries(kx_cli11 INTERFACE shell32)

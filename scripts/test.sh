@@ -4,20 +4,17 @@
 # libFuzzer run, one brief run of each benchmark, and the tests of both Windows builds (MinGW
 # and the MSVC ABI) under Wine. Each tree is configured, built and tested through its preset in
 # CMakePresets.json. KX_FUZZ_SECONDS sets the fuzzing time (default 60); KX_MSVC_STL_DIR names
-# Microsoft's STL for the MSVC-ABI build (default ../shared/msvc-wine/stl), and
-# KX_VCPKG_BASELINE_DIR the sources of its libraries (default ../shared/vcpkg-baseline).
+# Microsoft's STL for the MSVC-ABI build, and KX_VCPKG_BASELINE_DIR the sources of its
+# libraries (their defaults: cmake/modules/KxMsvcPrerequisites.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/check-format.sh
-stl=${KX_MSVC_STL_DIR:-../shared/msvc-wine/stl}
-baseline=${KX_VCPKG_BASELINE_DIR:-../shared/vcpkg-baseline}
 windows_builds=(windows)
-if [ ! -f "$stl/inc/yvals_core.h" ]; then
-    echo "== MSVC-ABI build skipped: no Microsoft STL at $stl (set KX_MSVC_STL_DIR; README, Deploying)"
-elif [ ! -d "$baseline" ]; then
-    echo "== MSVC-ABI build skipped: no library sources at $baseline (set KX_VCPKG_BASELINE_DIR; README, Building with Visual Studio)"
+missing=$(cmake -P cmake/modules/KxMsvcPrerequisites.cmake 2>&1)
+if [ -n "$missing" ]; then
+    echo "== MSVC-ABI build skipped: $missing"
 else
     windows_builds+=(msvc)
 fi

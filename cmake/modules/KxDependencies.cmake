@@ -61,3 +61,10 @@ else()
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
     add_subdirectory(${KX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
+
+if(KX_MSVC_WINE)
+    # Wine's msvcp140 has none of the STL's file-system functions. CLI11 compiled for Windows
+    # (KxVcpkgBaseline.cmake) reads the wide command line through SHELL32's CommandLineToArgvW.
+    target_compile_definitions(kx_cli11 INTERFACE CLI11_HAS_FILESYSTEM=0)
+    target_link_libraries(kx_cli11 INTERFACE shell32)
+endif()

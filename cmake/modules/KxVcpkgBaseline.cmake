@@ -10,10 +10,13 @@
 # only. Debian ships no config file for it, so one is written into the same prefix.
 include(CMakePackageConfigHelpers)
 
-get_filename_component(kx_default_baseline "${PROJECT_SOURCE_DIR}/../shared/vcpkg-baseline"
-                       ABSOLUTE)
-set(KX_VCPKG_BASELINE_DIR "${kx_default_baseline}" CACHE PATH
+include(KxMsvcPrerequisites)
+set(KX_VCPKG_BASELINE_DIR "${KX_DEFAULT_VCPKG_BASELINE_DIR}" CACHE PATH
     "Upstream sources of the libraries at the versions of vcpkg.json's baseline")
+kx_msvc_prerequisite_problem(VCPKG_BASELINE "${KX_VCPKG_BASELINE_DIR}" kx_baseline_problem)
+if(kx_baseline_problem)
+    message(FATAL_ERROR "${kx_baseline_problem}")
+endif()
 set(KX_VCPKG_BASELINE_PREFIX ${CMAKE_BINARY_DIR}/vcpkg-baseline/prefix)
 set(kx_baseline_builds ${CMAKE_BINARY_DIR}/vcpkg-baseline/build)
 

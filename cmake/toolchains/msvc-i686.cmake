@@ -2,8 +2,8 @@
 # i686-pc-windows-msvc, Microsoft's open-source standard library, and at run time the
 # msvcp140, vcruntime140 and ucrtbase DLLs that Wine provides. What Visual Studio would bring
 # beside the compiler (the closed vcruntime headers, the static part of the runtime, import
-# libraries) comes from msvc-wine-runtime/, built inside the build tree (KX_MSVC_WINE below). Only the
-# STL's headers are used: the one piece of msvcprt.lib's static part that the modules need,
+# libraries) comes from msvc-wine-runtime/, built inside the build tree (KX_MSVC_WINE below).
+# Only the STL's headers are used: the one piece of msvcprt.lib's static part that the modules need,
 # std::_Facet_Register, is in msvc-wine-runtime/crt.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
@@ -20,16 +20,15 @@ set(CMAKE_C_COMPILER_TARGET i686-pc-windows-msvc)
 set(CMAKE_CXX_COMPILER_TARGET i686-pc-windows-msvc)
 
 # Microsoft's STL stays outside the repository (README, "Deploying").
-get_filename_component(kx_default_stl "${CMAKE_CURRENT_LIST_DIR}/../../../shared/msvc-wine/stl"
-                       ABSOLUTE)
-if(NOT DEFINED KX_MSVC_STL_DIR AND EXISTS "${kx_default_stl}/inc/yvals_core.h")
-    set(KX_MSVC_STL_DIR "${kx_default_stl}")
+include(${CMAKE_CURRENT_LIST_DIR}/../modules/KxMsvcPrerequisites.cmake)
+if(NOT DEFINED KX_MSVC_STL_DIR)
+    set(KX_MSVC_STL_DIR "${KX_DEFAULT_MSVC_STL_DIR}")
 endif()
 set(KX_MSVC_STL_DIR "${KX_MSVC_STL_DIR}" CACHE PATH
     "Microsoft's STL (its stl folder, holding inc/ and src/)")
-if(NOT EXISTS "${KX_MSVC_STL_DIR}/inc/yvals_core.h")
-    message(FATAL_ERROR "KX_MSVC_STL_DIR does not name Microsoft's STL (no inc/yvals_core.h in "
-                        "'${KX_MSVC_STL_DIR}'): set -DKX_MSVC_STL_DIR=<STL checkout>/stl")
+kx_msvc_prerequisite_problem(MSVC_STL "${KX_MSVC_STL_DIR}" kx_stl_problem)
+if(kx_stl_problem)
+    message(FATAL_ERROR "${kx_stl_problem}")
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KX_MSVC_STL_DIR)
 

@@ -8,11 +8,15 @@ import re
 # CMake's compiler id: the interface's name, and the compiler as the Comments name it.
 BUILDS = {
     "GNU": ("MinGW-w64 GCC with libstdc++", r"GCC \d+\.\d+\.\d+"),
-    "Clang": ("MSVC with Microsoft's STL", r"clang-cl \d+\.\d+\.\d+ \(LLVM, not Visual Studio's cl\)"),
+    "Clang": ("MSVC with Microsoft's STL",
+              r"clang-cl \d+\.\d+\.\d+ \(LLVM, not Visual Studio's cl\)"),
     "MSVC": ("MSVC with Microsoft's STL", r"Visual Studio's cl \d+\.\d+\.\d+(\.\d+)?"),
 }
-OTHER_ABI = {"MinGW-w64 GCC with libstdc++": ("MSVC with Microsoft's STL", "msvcp140.dll", "win32-msvc"),
-             "MSVC with Microsoft's STL": ("MinGW-w64 GCC with libstdc++", "libstdc++-6.dll", "win32-mingw")}
+OTHER_ABI = {
+    "MinGW-w64 GCC with libstdc++": ("MSVC with Microsoft's STL", "msvcp140.dll", "win32-msvc"),
+    "MSVC with Microsoft's STL": ("MinGW-w64 GCC with libstdc++", "libstdc++-6.dll",
+                                  "win32-mingw"),
+}
 
 
 def abi():

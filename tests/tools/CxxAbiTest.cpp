@@ -10,8 +10,8 @@ namespace {
 constexpr std::string_view kGnu = "MinGW-w64 GCC with libstdc++";
 constexpr std::string_view kMsvc = "MSVC with Microsoft's STL";
 
-// The import lists of the two builds' real KXProvider.dll and stand-ins, as objdump -p shows
-// them, and the cases between.
+// The import lists of the two builds' real KXProvider.dll and stand-ins, as their import tables
+// name them, and the cases between.
 TEST(CxxAbi, TheStandardLibraryImportedDecidesThenTheRuntimeSupport) {
     const struct {
         const char* name;

@@ -231,7 +231,8 @@ class KxQueryTest(ScratchFolderTest):
             ([""], prefix + "the file name is empty"),
             ([no_folder], prefix + no_folder + ": the folder " +
              windows_path(os.path.join(self.folder, "nofolder")) + "\\ does not exist"),
-            ([windows_path(folder)], prefix + windows_path(folder) + " is a folder: name a file in it"),
+            ([windows_path(folder)],
+             prefix + windows_path(folder) + " is a folder: name a file in it"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -252,7 +253,7 @@ class KxQueryTest(ScratchFolderTest):
         for args, named in cases:
             with self.subTest(args=args):
                 if os.path.exists(written):
-                    os.remove(written) # left by a case before that failed
+                    os.remove(written)  # left by a case before that failed
                 result = run(*args)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn(named, result.stderr)

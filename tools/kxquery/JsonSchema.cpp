@@ -1,6 +1,7 @@
 #include "JsonSchema.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kxquery::json {
 namespace {
@@ -62,6 +63,12 @@ void collectNamedShapes(const Shape& shape, std::vector<const Shape*>& found) {
 }
 
 } // namespace
+
+const Shape* findShape(std::string_view name) {
+    const auto shape = std::find_if(std::begin(kShapes), std::end(kShapes),
+                                    [name](const Shape& row) { return row.name == name; });
+    return shape == std::end(kShapes) ? nullptr : &*shape;
+}
 
 std::string shapeText(const Shape& shape) {
     return "{" + membersText(shape.members) + "}";

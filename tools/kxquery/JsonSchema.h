@@ -126,14 +126,14 @@ inline constexpr Shape kShapes[] = {
     {kComponentChangeShape, Written::InPlace, listOf(kComponentChangeMembers)},
 };
 
-// The shape of that name, or null (for OFFSET, say).
-constexpr const Shape* findShape(std::string_view name) {
+// Whether the table describes a shape of that name.
+constexpr bool isDescribed(std::string_view name) {
     for (const Shape& shape : kShapes) {
         if (shape.name == name) {
-            return &shape;
+            return true;
         }
     }
-    return nullptr;
+    return false;
 }
 
 // Whether every shape a member names is in the table, OFFSET aside, and every member but one
@@ -141,7 +141,7 @@ constexpr const Shape* findShape(std::string_view name) {
 constexpr bool namesResolve() {
     for (const Shape& shape : kShapes) {
         for (const Member& member : shape.members) {
-            const bool known = member.holds == Holds::Value || findShape(member.shape) != nullptr ||
+            const bool known = member.holds == Holds::Value || isDescribed(member.shape) ||
                                (member.holds == Holds::ArrayOf && member.shape == kOffsetValue);
             if (!known || member.name.empty() != (member.holds == Holds::MembersOf)) {
                 return false;
@@ -151,6 +151,9 @@ constexpr bool namesResolve() {
     return true;
 }
 static_assert(namesResolve(), "every shape a member names is described");
+
+// The shape of that name, or null (for OFFSET, say).
+const Shape* findShape(std::string_view name);
 
 // The members that are always there, as the help text and the README write a shape:
 // {"offset", "width", "fields": [FIELD...], "records": [ENTRY, ENTRY], ...}.

@@ -4,6 +4,7 @@
 
 #include "KeyCatalog.h"
 #include "KxSystemInfo.h"
+#include "OwnedFile.h"
 
 extern "C" {
 #include "SampleRecord.h"
@@ -36,13 +37,14 @@ Record changedSample(std::size_t offset, const std::string& bytes) {
 
 bool writeSeed(const std::string& path, const std::vector<const Record*>& parts,
                const std::string& tail) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    kxtools::OwnedFile file = kxtools::openFile(path, "wb");
     bool written = file != nullptr;
     for (const Record* part : parts) {
-        written = written && std::fwrite(part->data(), 1, part->size(), file) == part->size();
+        written = written && std::fwrite(part->data(), 1, part->size(), file.get()) == part->size();
     }
-    written = written && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
-    return file != nullptr && std::fclose(file) == 0 && written;
+    written = written && std::fwrite(tail.data(), 1, tail.size(), file.get()) == tail.size();
+    // Closed here, not by the owner, so that a failure to write the last bytes out shows.
+    return file != nullptr && std::fclose(file.release()) == 0 && written;
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // zero-padded when shorter; anything after them is ignored.
 
 #include "RecordExplain.h"
-#include "RecordReport.h"
+#include "RecordJson.h"
+#include "RecordText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,11 +5,18 @@ case exits 0, whatever the provider."""
 
 import os
 import re
+import shutil
 import unittest
 
 import build_identity
 from project_version import VERSION, file_version
 from windows_program import ScratchFolderTest, bin_dir, kxquery, windows_path
+
+
+def own_file_version():
+    """The pattern of the FileVersion and build this tree's providers carry."""
+    return "FileVersion %s \\(%s\\)" % (re.escape(file_version()),
+                                        build_identity.identity_pattern())
 
 
 class KxQueryVersionTest(ScratchFolderTest):
@@ -18,8 +25,7 @@ class KxQueryVersionTest(ScratchFolderTest):
         provider = windows_path(os.path.join(bin_dir(), "KXProvider.dll"))
         missing = windows_path(os.path.join(self.folder, "nowhere", "KXProvider.dll"))
         host_services = windows_path(os.path.join(bin_dir(), "HostServices.dll"))
-        own = "FileVersion %s \\(%s\\)" % (re.escape(file_version()),
-                                           build_identity.identity_pattern())
+        own = own_file_version()
         cases = [
             ("its own copy by default", [], provider, own),
             ("the one --provider names", ["--provider", provider], provider, own),
@@ -44,6 +50,22 @@ class KxQueryVersionTest(ScratchFolderTest):
                 self.assertRegex(lines[1], "^%s$" % (re.escape("provider %s: " % shown) +
                                                      (outcome if outcome == own else
                                                       re.escape(outcome))))
+
+    def test_version_reads_a_provider_named_in_any_language(self):
+        # Wine takes the Unix names in the locale's encoding: UTF-8 for these.
+        utf8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        own = own_file_version()
+        for name in ("\u8a18\u9332 \u30c6\u30b9\u30c8", "caf\u00e9 \u00e0 la cr\u00e8me"):
+            with self.subTest(name=name):
+                folder = os.path.join(self.folder, name)
+                os.mkdir(folder)
+                provider = os.path.join(folder, "KXProvider.dll")
+                shutil.copyfile(os.path.join(bin_dir(), "KXProvider.dll"), provider)
+                shown = windows_path(provider)
+                result = kxquery("--version", "--provider", shown, env=utf8)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                lines = result.stdout.decode("utf-8").splitlines()
+                self.assertRegex(lines[1], "^%s%s$" % (re.escape("provider %s: " % shown), own))
 
     def test_version_says_when_the_provider_is_built_for_the_other_cxx_abi(self):
         # The tree's own fixture: a C library importing the other interface's C++ runtime.

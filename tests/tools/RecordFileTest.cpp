@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,11 +22,11 @@ class RecordFileTest : public ::testing::Test {
 protected:
     std::string write(const char* name, const std::string& contents) {
         const std::string path = ::testing::TempDir() + name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
+        const kxtools::OwnedFile file = kxtools::openFile(path, "wb");
         EXPECT_NE(file, nullptr) << path;
         if (file != nullptr) {
-            std::fwrite(contents.data(), 1, contents.size(), file);
-            std::fclose(file);
+            EXPECT_EQ(std::fwrite(contents.data(), 1, contents.size(), file.get()),
+                      contents.size());
         }
         written_.push_back(path);
         return path;
@@ -58,7 +59,7 @@ TEST_F(RecordFileTest, OpensANameInAnyLanguage) {
         ::testing::TempDir() + "kx-\xe8\xa8\x98\xe9\x8c\xb2-caf\xc3\xa9.record";
     const std::string contents = recordText(RecordBuilder().set(Field::Capabilities, 9));
     {
-        const kxquery::OwnedFile file = kxquery::openFile(path, "wb");
+        const kxtools::OwnedFile file = kxtools::openFile(path, "wb");
         ASSERT_NE(file, nullptr) << path;
         ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), file.get()), contents.size());
     }

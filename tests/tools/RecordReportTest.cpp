@@ -1,4 +1,5 @@
-#include "RecordReport.h"
+#include "RecordJson.h"
+#include "RecordText.h"
 
 #include "RecordBuilder.h"
 

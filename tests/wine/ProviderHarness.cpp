@@ -1,5 +1,6 @@
 #include "ProviderHarness.h"
 
+#include "OwnedFile.h"
 #include "ProgramFolder.h"
 
 #include <cstdio>
@@ -22,13 +23,11 @@ std::string scratchFolder() {
 }
 
 void writeFile(const std::string& path, const std::string& contents) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    const kxtools::OwnedFile file = kxtools::openFile(path, "wb");
+    if (!file) {
         throw std::runtime_error("cannot write " + path);
     }
-    const std::size_t written = std::fwrite(contents.data(), 1, contents.size(), file);
-    std::fclose(file);
-    if (written != contents.size()) {
+    if (std::fwrite(contents.data(), 1, contents.size(), file.get()) != contents.size()) {
         throw std::runtime_error("short write to " + path);
     }
 }

@@ -4,7 +4,7 @@
 // for. Whoever finds the failure throws it; main catches it once, prints "kxquery: " and the
 // message, and exits with the status. Every layer between simply returns its value.
 //
-//     const OwnedFile file = openFile(path, "rb");
+//     const kxtools::OwnedFile file = kxtools::openFile(path, "rb");
 //     if (!file) {
 //         throw Failure(path + ": cannot open the record: " + reason);  // exit 2
 //     }

@@ -1,4 +1,4 @@
-#include "OwnedFile.h"
+#include "FileError.h"
 
 #include <cstring>
 

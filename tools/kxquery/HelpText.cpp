@@ -1,9 +1,13 @@
 #include "HelpText.h"
 
 #include "ComponentLookup.h"
+#include "EntryStatus.h"
 #include "FixedKeys.h"
+#include "JsonSchema.h"
 #include "KeyCatalog.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +67,20 @@ std::string storedSpellings() {
     return text;
 }
 
+// A document's structure, then each shape it names with its own members and what they do not
+// say themselves: "--json: {...}; FIELD: {...}, with "key" and "value" where ...".
+std::string jsonStructure(std::string_view document) {
+    const json::Shape& shape = *json::findShape(document);
+    std::string text = "--json: " + json::shapeText(shape);
+    for (const json::Shape* named : json::namedShapesOf(shape)) {
+        text += "; " + std::string(named->name) + ": " + json::shapeText(*named);
+        const std::string occasional = json::occasionalMembersText(*named, "");
+        text += occasional.empty() ? "" : ", with " + occasional;
+        text += named->remark.empty() ? "" : ", " + std::string(named->remark);
+    }
+    return text;
+}
+
 struct Section {
     std::string title;
     std::vector<std::string> paragraphs;
@@ -97,21 +115,13 @@ std::vector<Section> sections() {
           "looks. Then each component entry: its code as text and in hex, and what the keys "
           "make of it (selected; not selected: an earlier entry has the same code, or the keys "
           "ask for another spelling; empty; unknown code).",
-          "--json: {\"fields\": [FIELD...], \"components\": [{\"index\", \"offset\", \"code\", "
-          "\"codeHex\", \"status\", \"note\", \"fields\": [FIELD...]}...]}; FIELD: {\"offset\", "
-          "\"width\", \"name\", \"hex\", \"read\"}, with \"key\" and \"value\" where a key "
-          "selects the field and \"note\" where there is one; status: selected, shadowed, "
-          "misspelled, empty or unknown."}},
+          jsonStructure(json::kExplainDocument) + "; status: " + statusWordList("") + "."}},
         {"--compare FILE1 FILE2",
          {"The fields and component entries of two captured records whose bytes or values "
           "differ, \"-\" for FILE1 and \"+\" for FILE2, with ^^ under each byte that differs "
           "and the offsets of those bytes (\"bytes 12-14 differ\"); nothing when the records "
           "are equal.",
-          "--json: {\"equal\", \"files\", \"fields\": [CHANGE...], \"components\": [{\"index\", "
-          "\"offset\", \"records\": [ENTRY, ENTRY], \"fields\": [CHANGE...]}...]}; CHANGE: "
-          "{\"offset\", \"width\", \"name\", \"differingOffsets\": [OFFSET...], \"records\": "
-          "[{\"hex\", \"key\", \"value\"}, {...}]}, key and value null where no key selects the "
-          "field; ENTRY: {\"code\", \"codeHex\", \"status\", \"note\"}.",
+          jsonStructure(json::kCompareDocument) + ".",
           "Both modes colour their text only when standard output is a console, never in a "
           "pipe or with --json; --no-color turns colour off. Their text shows every byte of a "
           "value outside printable ASCII, and the backslash, as \\xNN."}},

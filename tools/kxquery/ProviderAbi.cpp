@@ -19,7 +19,7 @@ constexpr std::size_t kMaxImageSize = 64u << 20;
 
 std::vector<unsigned char> readImage(const std::string& path) {
     std::vector<unsigned char> bytes;
-    const OwnedFile file = openFile(path, "rb");
+    const kxtools::OwnedFile file = kxtools::openFile(path, "rb");
     if (!file) {
         return bytes;
     }

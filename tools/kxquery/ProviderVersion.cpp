@@ -2,12 +2,15 @@
 
 #include "KxVersion.h"
 #include "ProviderAbi.h"
+#include "WideText.h"
 
 #include <CLI/CLI.hpp>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kxquery {
@@ -21,11 +24,12 @@ std::string versionText(DWORD mostSignificant, DWORD leastSignificant) {
            std::to_string(LOWORD(leastSignificant));
 }
 
-// A string of the version resource in its first language, or an empty text without it.
+// A string of the version resource in its first language (UTF-8), or an empty text without
+// it. The wide API counts the string's length in characters; the text ends at its first NUL.
 std::string versionString(std::vector<char>& data, const char* name) {
     void* block = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", &block, &length) ||
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &block, &length) ||
         length < 2 * sizeof(WORD)) {
         return std::string();
     }
@@ -33,27 +37,29 @@ std::string versionString(std::vector<char>& data, const char* name) {
     char path[64];
     std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation[0],
                   translation[1], name);
-    if (!VerQueryValueA(data.data(), path, &block, &length) || length == 0) {
+    if (!VerQueryValueW(data.data(), kxtools::wideText(path).c_str(), &block, &length) ||
+        length == 0) {
         return std::string();
     }
-    return std::string(static_cast<const char*>(block), length - 1);
+    const std::wstring_view text(static_cast<const wchar_t*>(block), length);
+    return kxtools::utf8Text(text.substr(0, text.find(L'\0')));
 }
 
 // "FileVersion 1.0.0.0 (C++ ABI: ...)" from the file's version resource, or an empty text
 // when it has none.
-std::string fileVersion(const std::string& path) {
+std::string fileVersion(const std::wstring& path) {
     DWORD unused = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &unused);
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
     if (size == 0) {
         return std::string();
     }
     std::vector<char> data(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data())) {
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) {
         return std::string();
     }
     void* block = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data.data(), "\\", &block, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+    if (!VerQueryValueW(data.data(), L"\\", &block, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
         return std::string();
     }
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(block);
@@ -68,14 +74,15 @@ std::string fileVersion(const std::string& path) {
 
 std::string providerLine(const std::string& path) {
     const std::string subject = "provider " + path + ": ";
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const std::wstring widePath = kxtools::wideText(path);
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return subject + "missing";
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return subject + "a folder, not a file";
     }
-    const std::string version = fileVersion(path);
+    const std::string version = fileVersion(widePath);
     const std::string refusal = providerAbiRefusal(path);
     return subject + (version.empty() ? "carries no version resource" : version) +
            (refusal.empty() ? "" : "\n" + refusal);

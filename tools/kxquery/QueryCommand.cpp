@@ -10,26 +10,27 @@
 #include "LoadedModule.h"
 #include "ProviderAbi.h"
 #include "RecordFile.h"
+#include "ScopedThreadErrorMode.h"
 #include "ValueReport.h"
+#include "WideText.h"
 #include "WindowsText.h"
 
+#include <windows.h>
+
+#include <cstddef>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kxquery {
 namespace {
 
 // No critical-error dialog while loading, for the calling thread only, as the provider does.
-HMODULE loadQuietly(const std::wstring& path) {
-    DWORD previousMode = 0;
-    const bool modeSet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode) != FALSE;
-    const HMODULE module = LoadLibraryW(path.c_str());
-    const DWORD error = GetLastError();
-    if (modeSet) {
-        SetThreadErrorMode(previousMode, nullptr);
-    }
-    SetLastError(error);
-    return module;
+// The module takes the loader's error before the mode is put back.
+kxtools::LoadedModule loadQuietly(const std::wstring& path) {
+    const kx::ScopedThreadErrorMode quiet(SEM_FAILCRITICALERRORS);
+    return kxtools::LoadedModule(LoadLibraryW(path.c_str()));
 }
 
 // The record file is kxquery's to check, with the same words as --explain --record, before
@@ -39,7 +40,8 @@ void replayRecord(const std::string& record) {
         return;
     }
     readRecordFile(record);
-    SetEnvironmentVariableW(wideText(KXFWSCAN_RECORD_VARIABLE).c_str(), wideText(record).c_str());
+    SetEnvironmentVariableW(kxtools::wideText(KXFWSCAN_RECORD_VARIABLE).c_str(),
+                            kxtools::wideText(record).c_str());
 }
 
 std::vector<std::optional<std::string>> askEach(kx::GetValueFn getValue,
@@ -83,7 +85,7 @@ int runQueries(const QueryRequest& request) {
     hostservices::setSetting(kx::kBinPathSetting, ansiText(request.binPath));
 
     requireProviderAbi(request.provider);
-    const kxtools::LoadedModule provider(loadQuietly(wideText(request.provider)));
+    const kxtools::LoadedModule provider = loadQuietly(kxtools::wideText(request.provider));
     if (!provider.loaded()) {
         throw Failure("cannot load the provider " + request.provider + ": " +
                       systemMessage(provider.loadError()));

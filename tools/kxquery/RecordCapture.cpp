@@ -2,12 +2,20 @@
 
 #include "DiscoveryNames.h"
 #include "Failure.h"
+#include "FileError.h"
+#include "KxSystemInfo.h"
 #include "LoadedModule.h"
 #include "OwnedFile.h"
+#include "WideText.h"
 #include "WindowsText.h"
 
+#include <windows.h>
+
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace kxquery {
 namespace {
@@ -22,7 +30,7 @@ void checkTarget(const std::string& target) {
     if (target.empty()) {
         throw Failure("the file name is empty");
     }
-    if (isFolder(wideText(target))) {
+    if (isFolder(kxtools::wideText(target))) {
         throw Failure(target + " is a folder: name a file in it");
     }
     const std::size_t separator = target.find_last_of("\\/");
@@ -30,7 +38,7 @@ void checkTarget(const std::string& target) {
         return; // in the current folder
     }
     const std::string folder = target.substr(0, separator + 1);
-    if (!isFolder(wideText(folder))) {
+    if (!isFolder(kxtools::wideText(folder))) {
         throw Failure(target + ": the folder " + folder + " does not exist");
     }
 }
@@ -38,10 +46,10 @@ void checkTarget(const std::string& target) {
 // Writes bytes to a temporary file beside target, then renames it into place.
 void writeAtomically(const std::string& target, const void* bytes, std::size_t size) {
     const std::string temporary = target + ".partial";
-    const std::wstring wideTemporary = wideText(temporary);
+    const std::wstring wideTemporary = kxtools::wideText(temporary);
     {
         errno = 0;
-        OwnedFile file = openFile(temporary, "wb");
+        kxtools::OwnedFile file = kxtools::openFile(temporary, "wb");
         if (!file) {
             throw Failure(fileError(temporary, "create the temporary file", errno));
         }
@@ -56,7 +64,7 @@ void writeAtomically(const std::string& target, const void* bytes, std::size_t s
             throw Failure(fileError(temporary, "write the record", writeError));
         }
     }
-    if (!MoveFileExW(wideTemporary.c_str(), wideText(target).c_str(),
+    if (!MoveFileExW(wideTemporary.c_str(), kxtools::wideText(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         DeleteFileW(wideTemporary.c_str());

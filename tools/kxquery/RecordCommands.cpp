@@ -1,9 +1,12 @@
 #include "RecordCommands.h"
 
 #include "ExitStatus.h"
+#include "KxSystemInfo.h"
 #include "RecordCapture.h"
+#include "RecordExplain.h"
 #include "RecordFile.h"
-#include "RecordReport.h"
+#include "RecordJson.h"
+#include "RecordText.h"
 
 #include <iostream>
 #include <sstream>

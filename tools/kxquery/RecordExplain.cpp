@@ -1,27 +1,25 @@
 #include "RecordExplain.h"
 
+#include "ComponentLookup.h"
+#include "FixedKeys.h"
 #include "KeyCatalog.h"
+#include "KxSystemInfo.h"
+#include "RecordBytes.h"
 #include "RecordLayout.h"
+#include "TextForms.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace kxquery {
 namespace {
 
 constexpr std::string_view kNoNulNote = "no NUL: the value is the whole field";
-
-struct StatusName {
-    EntryStatus status;
-    std::string_view name;
-};
-
-constexpr std::array<StatusName, 5> kStatusNames{{
-    {EntryStatus::Selected, "selected"},
-    {EntryStatus::Shadowed, "shadowed"},
-    {EntryStatus::Misspelled, "misspelled"},
-    {EntryStatus::Empty, "empty"},
-    {EntryStatus::Unknown, "unknown"},
-}};
 
 template <std::size_t N>
 const kx::KeyedField* findKeyFor(const std::array<kx::KeyedField, N>& keys, kx::FieldSpan span) {
@@ -166,15 +164,6 @@ RecordView explainRecord(const kx::KxSystemInfo& record) {
         view.entries.push_back(viewEntry(record, index));
     }
     return view;
-}
-
-std::string_view statusName(EntryStatus status) {
-    for (const StatusName& row : kStatusNames) {
-        if (row.status == status) {
-            return row.name;
-        }
-    }
-    return std::string_view();
 }
 
 RecordDifference compareRecords(const kx::KxSystemInfo& first, const kx::KxSystemInfo& second) {

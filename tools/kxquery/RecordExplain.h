@@ -4,6 +4,7 @@
 // key selects it, the key and the value the provider gives for it; each component entry with
 // what the keys make of it. And the difference between two records in the same terms.
 
+#include "EntryStatus.h"
 #include "KxSystemInfo.h"
 
 #include <array>
@@ -34,8 +35,6 @@ struct FieldView {
     std::string_view note;            // what a reader might otherwise miss, or empty
 };
 
-enum class EntryStatus { Selected, Shadowed, Misspelled, Empty, Unknown };
-
 struct EntryView {
     std::size_t index;
     std::size_t offset;
@@ -51,9 +50,6 @@ struct RecordView {
 };
 
 RecordView explainRecord(const kx::KxSystemInfo& record);
-
-// A status as one word for JSON: "selected", "shadowed", "misspelled", "empty", "unknown".
-std::string_view statusName(EntryStatus status);
 
 struct EntryDifference {
     std::size_t entry;

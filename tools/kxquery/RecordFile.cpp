@@ -1,10 +1,13 @@
 #include "RecordFile.h"
 
 #include "Failure.h"
+#include "FileError.h"
 #include "OwnedFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace kxquery {
 namespace {
@@ -22,7 +25,7 @@ std::string sizeError(const std::string& path, std::FILE* file) {
 
 kx::KxSystemInfo readRecordFile(const std::string& path) {
     errno = 0;
-    const OwnedFile file = openFile(path, "rb");
+    const kxtools::OwnedFile file = kxtools::openFile(path, "rb");
     if (!file) {
         throw Failure(fileError(path, "open the record", errno));
     }

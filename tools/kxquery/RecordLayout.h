@@ -7,6 +7,9 @@
 
 #include "ComponentLookup.h"
 #include "FixedKeys.h"
+#include "KxSystemInfo.h"
+#include "RecordBytes.h"
+#include "TextForms.h"
 
 #include <array>
 #include <cstddef>

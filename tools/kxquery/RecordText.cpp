@@ -1,8 +1,10 @@
-#include "RecordReport.h"
+#include "RecordText.h"
 
 #include "ByteText.h"
+#include "EntryStatus.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 

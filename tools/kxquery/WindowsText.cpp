@@ -1,5 +1,7 @@
 #include "WindowsText.h"
 
+#include "WideText.h"
+
 #include <shellapi.h>
 
 #include <memory>
@@ -11,41 +13,10 @@ struct LocalMemoryFree {
     void operator()(void* memory) const { LocalFree(memory); }
 };
 
-std::wstring decoded(UINT codePage, std::string_view text) {
-    if (text.empty()) {
-        return std::wstring();
-    }
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string encoded(UINT codePage, std::wstring_view wide) {
-    if (wide.empty()) {
-        return std::string();
-    }
-    const int size = static_cast<int>(wide.size());
-    const int length =
-        WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-    return text;
-}
-
 } // namespace
 
-std::wstring wideText(std::string_view utf8) {
-    return decoded(CP_UTF8, utf8);
-}
-
-std::string utf8Text(std::wstring_view wide) {
-    return encoded(CP_UTF8, wide);
-}
-
 std::string ansiText(std::string_view utf8) {
-    return encoded(CP_ACP, wideText(utf8));
+    return kxtools::codePageText(CP_ACP, kxtools::wideText(utf8));
 }
 
 std::string systemMessage(DWORD error) {
@@ -58,7 +29,7 @@ std::string systemMessage(DWORD error) {
     // The system's messages end with a line end, which would break kxquery's one-line report.
     text.erase(text.find_last_not_of(L"\r\n ") + 1);
     const std::string code = "error " + std::to_string(error);
-    return text.empty() ? code : utf8Text(text) + " (" + code + ")";
+    return text.empty() ? code : kxtools::utf8Text(text) + " (" + code + ")";
 }
 
 std::string programFolder() {
@@ -66,7 +37,7 @@ std::string programFolder() {
     std::wstring path(32768, L'\0');
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     path.resize(length);
-    return utf8Text(path.substr(0, path.find_last_of(L"\\/") + 1));
+    return kxtools::utf8Text(path.substr(0, path.find_last_of(L"\\/") + 1));
 }
 
 std::vector<std::string> commandLineArguments() {
@@ -78,7 +49,7 @@ std::vector<std::string> commandLineArguments() {
     }
     std::vector<std::string> utf8;
     for (int index = 0; index < count; ++index) {
-        utf8.push_back(utf8Text(arguments.get()[index]));
+        utf8.push_back(kxtools::utf8Text(arguments.get()[index]));
     }
     return utf8;
 }

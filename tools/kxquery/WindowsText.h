@@ -1,8 +1,8 @@
 #pragma once
 
 // Where kxquery's text meets Windows. Inside kxquery every path and message is UTF-8; it
-// becomes UTF-16 only for the wide Windows APIs, here, and the 8-bit text of the ANSI code
-// page only where the provider takes it (its bin path setting).
+// becomes UTF-16 only for the wide Windows APIs (WideText.h), and the 8-bit text of the ANSI
+// code page only where the provider takes it (its bin path setting).
 
 #include <windows.h>
 
@@ -11,9 +11,6 @@
 #include <vector>
 
 namespace kxquery {
-
-std::wstring wideText(std::string_view utf8);
-std::string utf8Text(std::wstring_view wide);
 
 // The text in the ANSI code page, as the provider's LoadLibraryA reads it; characters that
 // page lacks become '?', as they always did on the 8-bit command line.

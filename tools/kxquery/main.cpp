@@ -5,9 +5,11 @@
 #include "DiscoveryRoad.h"
 #include "ExitStatus.h"
 #include "Failure.h"
+#include "FileError.h"
 #include "HelpText.h"
 #include "KXProvider.h"
 #include "KeyCatalog.h"
+#include "KxSystemInfo.h"
 #include "OutputStyle.h"
 #include "OwnedFile.h"
 #include "ProgramFolder.h"
@@ -21,11 +23,15 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +55,7 @@ struct Options {
 const CLI::Validator kReadableFile(
     [](const std::string& path) {
         errno = 0;
-        return kxquery::openFile(path, "rb") ? std::string()
+        return kxtools::openFile(path, "rb") ? std::string()
                                              : kxquery::fileError(path, "open it", errno);
     },
     "FILE");

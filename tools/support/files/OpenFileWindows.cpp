@@ -1,11 +1,13 @@
 #include "OwnedFile.h"
 
-#include "WindowsText.h"
+#include "WideText.h"
 
-namespace kxquery {
+#include <stdio.h> // _wfopen
+
+namespace kxtools {
 
 OwnedFile openFile(const std::string& path, const char* mode) {
     return OwnedFile(_wfopen(wideText(path).c_str(), wideText(mode).c_str()));
 }
 
-} // namespace kxquery
+} // namespace kxtools

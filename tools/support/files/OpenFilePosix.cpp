@@ -1,9 +1,9 @@
 #include "OwnedFile.h"
 
-namespace kxquery {
+namespace kxtools {
 
 OwnedFile openFile(const std::string& path, const char* mode) {
     return OwnedFile(std::fopen(path.c_str(), mode));
 }
 
-} // namespace kxquery
+} // namespace kxtools

@@ -1,14 +1,17 @@
 #pragma once
 
 // A C stream closed when its owner goes, on every road out of the function that opened it,
-// and the words for what went wrong with a file.
+// opened by a UTF-8 name in any language: the one file type of the tools, the test programs
+// and the fuzzers' seed writer.
+//
+//     const kxtools::OwnedFile file = kxtools::openFile(path, "wb");
+//     if (!file || std::fwrite(bytes, 1, size, file.get()) != size) { ... }
 
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <string_view>
 
-namespace kxquery {
+namespace kxtools {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -20,8 +23,4 @@ using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 // cannot. On Windows the path goes to the wide API, so names in any language open.
 OwnedFile openFile(const std::string& path, const char* mode);
 
-// "<path>: cannot <doing>: <the C library's words for error>", e.g.
-// "a.record: cannot open the record: No such file or directory".
-std::string fileError(const std::string& path, std::string_view doing, int error);
-
-} // namespace kxquery
+} // namespace kxtools

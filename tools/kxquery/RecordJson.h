@@ -1,0 +1,22 @@
+#pragma once
+
+// kxquery --explain --json and --compare --json: a record and the difference between two as
+// JSON with a fixed structure for scripts, the one JsonSchema.h describes. Bytes that are not
+// valid UTF-8 become U+FFFD, so the output is always valid JSON.
+
+#include "RecordExplain.h"
+
+#include <array>
+#include <ostream>
+#include <string>
+
+namespace kxquery {
+
+// The EXPLAIN document: {"fields": [FIELD...], "components": [...]}.
+void writeRecordJson(const RecordView& record, std::ostream& out);
+
+// The COMPARE document: {"equal", "files": [NAME, NAME], "fields": [CHANGE...], ...}.
+void writeDifferenceJson(const RecordDifference& difference,
+                         const std::array<std::string, 2>& names, std::ostream& out);
+
+} // namespace kxquery

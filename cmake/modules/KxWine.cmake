@@ -2,10 +2,12 @@
 # starts one wine server for the whole run (fixture "wine") and stops it at the end. On Windows
 # itself the programs run as they are.
 
-# Marks tests that run Windows programs.
+# Marks tests that run Windows programs. A program that overflows its stack under Wine starts
+# Wine's debugger, which then waits: the time limit turns that into a failure instead of a run
+# that never ends. The longest of these tests takes well under a minute.
 function(kx_wine_tests)
     if(CMAKE_CROSSCOMPILING)
-        set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine)
+        set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
     endif()
 endfunction()
 

@@ -31,8 +31,7 @@ grep -h -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_adde
 echo "== native release build: unit tests and a benchmark smoke run"
 ctest --preset native -j "$jobs"
 
-echo "== Windows build under Wine, with its release packages"
-cmake --build --preset windows --target package >/dev/null
+echo "== Windows build under Wine, with its release packages (built by their tests' fixture)"
 ctest --preset windows -j "$jobs"
 
 if [[ " ${windows_builds[*]} " == *" msvc "* ]]; then

@@ -6,6 +6,21 @@
 option(KX_PACKAGE_CONFIGS
        "Third-party libraries from their CMake config files (vcpkg's, or the MSVC-ABI tree's own prefix)"
        OFF)
+
+# The cross compilers must never see /usr/include itself (glibc's headers would shadow MinGW's
+# and Wine's), so a header-only library of Debian's is reached through a folder that holds only
+# a link to its own subfolder. Sets `folder` to that folder.
+function(kx_debian_header_folder name subfolder probe package folder)
+    if(NOT EXISTS /usr/include/${subfolder}/${probe})
+        message(FATAL_ERROR "/usr/include/${subfolder}/${probe} not found: install ${package}")
+    endif()
+    set(links ${CMAKE_BINARY_DIR}/header-links/${name})
+    file(MAKE_DIRECTORY ${links})
+    if(NOT EXISTS ${links}/${subfolder})
+        file(CREATE_LINK /usr/include/${subfolder} ${links}/${subfolder} SYMBOLIC)
+    endif()
+    set(${folder} ${links} PARENT_SCOPE)
+endfunction()
 if(KX_PACKAGE_CONFIGS)
     if(KX_MSVC_WINE)
         include(KxVcpkgBaseline)
@@ -28,20 +43,8 @@ if(KX_PACKAGE_CONFIGS)
     kx_packaged_library(json nlohmann_json nlohmann_json::nlohmann_json)
     kx_found_package(GTest)
 else()
-    # The cross compiler must never see /usr/include itself (glibc's headers would shadow
-    # MinGW's), so each header-only library is reached through a folder that holds only a link
-    # to its own subfolder.
-    set(KX_HEADER_LINKS ${CMAKE_BINARY_DIR}/header-links)
-
     function(kx_header_only_library name subfolder probe package)
-        if(NOT EXISTS /usr/include/${subfolder}/${probe})
-            message(FATAL_ERROR "/usr/include/${subfolder}/${probe} not found: install ${package}")
-        endif()
-        set(links ${KX_HEADER_LINKS}/${name})
-        file(MAKE_DIRECTORY ${links})
-        if(NOT EXISTS ${links}/${subfolder})
-            file(CREATE_LINK /usr/include/${subfolder} ${links}/${subfolder} SYMBOLIC)
-        endif()
+        kx_debian_header_folder(${name} ${subfolder} ${probe} ${package} links)
         add_library(kx_${name} INTERFACE)
         target_include_directories(kx_${name} SYSTEM INTERFACE ${links})
         add_library(kx::${name} ALIAS kx_${name})

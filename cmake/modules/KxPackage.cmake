@@ -3,11 +3,10 @@
 # The install rules are the same for a MinGW build and a Visual Studio build on Windows;
 # the MinGW-only parts (its runtime DLLs, the debug information split off by objcopy) stand
 # under if(MINGW). Each build's README.txt and licence notices say which host it is for and
-# where its libraries came from (KxPackageReadme.cmake, KxLicenseNotices.cmake). The MSVC-ABI tree built on
-# Linux runs on a test runtime and is never packaged.
+# where its libraries came from (KxPackageReadme.cmake, KxLicenseNotices.cmake). The MSVC-ABI
+# tree built on Linux runs on a test runtime and is never packaged.
 
-set(KX_PACKAGE_FLAVOUR_MINGW win32-mingw)
-set(KX_PACKAGE_FLAVOUR_VISUAL_STUDIO win32-msvc)
+include(KxPackageReadme)
 if(MINGW)
     set(KX_PACKAGE_FLAVOUR ${KX_PACKAGE_FLAVOUR_MINGW})
 elseif(MSVC AND CMAKE_HOST_WIN32)
@@ -15,7 +14,7 @@ elseif(MSVC AND CMAKE_HOST_WIN32)
 else()
     return()
 endif()
-set(KX_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${KX_PACKAGE_FLAVOUR})
+kx_package_file_name(${KX_PACKAGE_FLAVOUR} KX_PACKAGE_FILE_NAME)
 set(KX_SYMBOLS_FILE_NAME ${KX_PACKAGE_FILE_NAME}-symbols)
 
 if(MINGW)

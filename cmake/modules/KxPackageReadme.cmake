@@ -10,11 +10,18 @@
 
 set(KX_README_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
 
+# The two packages, by the kind of host each is for, and the file name of each (without .zip).
+set(KX_PACKAGE_FLAVOUR_MINGW win32-mingw)
+set(KX_PACKAGE_FLAVOUR_VISUAL_STUDIO win32-msvc)
+function(kx_package_file_name flavour out)
+    set(${out} ${PROJECT_NAME}-${PROJECT_VERSION}-${flavour} PARENT_SCOPE)
+endfunction()
+
 # The text of each flavour. Each part fills one placeholder of the template; a part that spans
 # lines is already wrapped and indented for its place.
 macro(kx_package_readme_parts)
-    set(mingw ${PROJECT_NAME}-${PROJECT_VERSION}-win32-mingw.zip)
-    set(msvc ${PROJECT_NAME}-${PROJECT_VERSION}-win32-msvc.zip)
+    kx_package_file_name(${KX_PACKAGE_FLAVOUR_MINGW} mingw)
+    kx_package_file_name(${KX_PACKAGE_FLAVOUR_VISUAL_STUDIO} msvc)
 
     set(KX_README_HOST_win32-mingw
 "This package is for hosts built with MinGW-w64 GCC (32-bit, posix threads, the shared
@@ -23,7 +30,7 @@ the provider must come from the same compiler and C++ runtime as the host. It im
 the MinGW-w64 GCC runtime DLLs, which this package carries.
 
 A host built with Visual Studio (Release, /MD) cannot load this provider: it needs the
-Visual Studio build's package, ${msvc}, whose provider
+Visual Studio build's package, ${msvc}.zip, whose provider
 uses the Visual C++ runtime (msvcp140.dll, vcruntime140.dll) instead of these DLLs.")
     set(KX_README_RUNTIME_FILES_win32-mingw
 "    libstdc++-6.dll                 the C++ runtime the provider imports (MinGW-w64 GCC)
@@ -53,7 +60,7 @@ older one needs the current redistributable. A host built in Debug (/MDd) needs 
 build of the provider.
 
 A host built with MinGW-w64 GCC cannot load this provider: it needs the MinGW package,
-${mingw}, which carries that compiler's runtime DLLs
+${mingw}.zip, which carries that compiler's runtime DLLs
 (libstdc++-6.dll, libgcc_s_dw2-1.dll, libwinpthread-1.dll).")
     set(KX_README_RUNTIME_FILES_win32-msvc "")
     set(KX_README_KXQUERY_RUNTIME_win32-msvc
@@ -79,7 +86,8 @@ function(kx_package_readme flavour output)
         set(KX_README_${part} "${KX_README_${part}_${flavour}}")
     endforeach()
     set(KX_PACKAGE_FLAVOUR ${flavour})
-    set(KX_SYMBOLS_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${flavour}-symbols)
+    kx_package_file_name(${flavour} package)
+    set(KX_SYMBOLS_FILE_NAME ${package}-symbols)
 
     # The sample values as kxquery --all prints them: the file that the kxquery_sample_all test
     # holds kxquery and the project README's sample block to.

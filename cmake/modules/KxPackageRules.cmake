@@ -79,7 +79,6 @@ endif()
 include(KxLicenseNotices)
 
 # The package's own README, with the sample values as kxquery --all prints them.
-include(KxPackageReadme)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/tests/tools/sample-all.txt
              ${PROJECT_SOURCE_DIR}/packaging/README.txt.in)

@@ -92,17 +92,8 @@ kx_baseline_library(GTest SOURCE googletest-1.16.0
 kx_baseline_library(nlohmann_json SOURCE nlohmann-json-3.11.3
     OPTIONS -DJSON_Install=ON -DJSON_BuildTests=OFF)
 
-# Boost.Format from Debian's headers, reached through a folder that holds only a link to
-# /usr/include/boost (never /usr/include itself: glibc's headers would shadow Wine's).
-set(kx_boost_header /usr/include/boost/format.hpp)
-if(NOT EXISTS ${kx_boost_header})
-    message(FATAL_ERROR "${kx_boost_header} not found: install libboost-dev")
-endif()
-set(kx_boost_links ${CMAKE_BINARY_DIR}/header-links/boost)
-file(MAKE_DIRECTORY ${kx_boost_links})
-if(NOT EXISTS ${kx_boost_links}/boost)
-    file(CREATE_LINK /usr/include/boost ${kx_boost_links}/boost SYMBOLIC)
-endif()
+# Boost.Format from Debian's headers.
+kx_debian_header_folder(boost boost format.hpp libboost-dev kx_boost_links)
 file(STRINGS /usr/include/boost/version.hpp kx_boost_version REGEX "^#define BOOST_VERSION ")
 string(REGEX REPLACE ".* ([0-9]+)$" "\\1" kx_boost_version "${kx_boost_version}")
 math(EXPR kx_boost_major "${kx_boost_version} / 100000")

@@ -40,8 +40,7 @@ set(KX_VERSION_FILE_TYPE_EXECUTABLE VFT_APP)
 # Gives a Windows target a version resource: the project version, or the VERSION given (a
 # test fixture's), the description given with the build's C++ interface after it (Explorer
 # shows FileDescription; Comments, which kxquery --version reads, names the compiler too), and
-# the file's own name as InternalName and
-# OriginalFilename.
+# the file's own name as InternalName and OriginalFilename.
 function(kx_version_resource target description)
     if(NOT WIN32)
         return()

@@ -3,8 +3,8 @@
 # msvcp140, vcruntime140 and ucrtbase DLLs that Wine provides. What Visual Studio would bring
 # beside the compiler (the closed vcruntime headers, the static part of the runtime, import
 # libraries) comes from msvc-wine-runtime/, built inside the build tree (KX_MSVC_WINE below).
-# Only the STL's headers are used: the one piece of msvcprt.lib's static part that the modules need,
-# std::_Facet_Register, is in msvc-wine-runtime/crt.
+# Only the STL's headers are used: the one piece of msvcprt.lib's static part that the modules
+# need, std::_Facet_Register, is in msvc-wine-runtime/crt.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
 
@@ -52,12 +52,13 @@ set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
 # Version resources include <winver.h>, which comes with Wine's Windows headers.
 set(CMAKE_RC_FLAGS_INIT "/I${kx_wine_include}/windows")
 
-# The runtime libraries are added per target by msvc-wine-runtime/KxMsvcWineRuntime.cmake; none of
-# Visual Studio's defaults (user32.lib and friends) exist here.
+# The runtime libraries reach every module through the platform target
+# (msvc-wine-runtime/KxMsvcWineRuntime.cmake); none of Visual Studio's defaults (user32.lib and
+# friends) exist here.
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
-# No SafeSEH table: the start-up code in msvc-wine-runtime/crt has none. No manifest: nothing here
-# reads one.
+# No SafeSEH table: the start-up code in msvc-wine-runtime/crt has none. No manifest: nothing
+# here reads one.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "/nodefaultlib /safeseh:no /manifest:no /entry:mainCRTStartup")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "/nodefaultlib /safeseh:no /manifest:no /entry:_DllMainCRTStartup@12")
 

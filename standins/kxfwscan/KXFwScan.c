@@ -25,9 +25,18 @@
 #define KXFWSCAN_WIDE_TEXT(text) L##text
 #define KXFWSCAN_WIDE(text) KXFWSCAN_WIDE_TEXT(text)
 
-static int readSetting(const char* name, char* buffer) {
-    DWORD length = GetEnvironmentVariableA(name, buffer, KXFWSCAN_MAX_SETTING);
+/* Whether a value of this length, as GetEnvironmentVariable gives it, is set and usable. */
+static int usableSetting(DWORD length) {
     return length > 0 && length < KXFWSCAN_MAX_SETTING;
+}
+
+static int readSetting(const char* name, char* buffer) {
+    return usableSetting(GetEnvironmentVariableA(name, buffer, KXFWSCAN_MAX_SETTING));
+}
+
+/* A setting as UTF-16 text, for a file name in any language. */
+static int readWideSetting(const wchar_t* name, wchar_t* buffer) {
+    return usableSetting(GetEnvironmentVariableW(name, buffer, KXFWSCAN_MAX_SETTING));
 }
 
 static int checkBlankRecord(const unsigned char* record) {
@@ -101,7 +110,6 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 
 int KX_CDECL GetUpdKxInfo(unsigned char* record) {
     wchar_t path[KXFWSCAN_MAX_SETTING];
-    DWORD pathLength;
     int result;
     if (record == NULL) {
         return KXFWSCAN_NO_RECORD;
@@ -110,9 +118,7 @@ int KX_CDECL GetUpdKxInfo(unsigned char* record) {
     if (result != KXFWSCAN_OK) {
         return result;
     }
-    pathLength = GetEnvironmentVariableW(KXFWSCAN_WIDE(KXFWSCAN_RECORD_VARIABLE), path,
-                                         KXFWSCAN_MAX_SETTING);
-    if (pathLength > 0 && pathLength < KXFWSCAN_MAX_SETTING) {
+    if (readWideSetting(KXFWSCAN_WIDE(KXFWSCAN_RECORD_VARIABLE), path)) {
         result = fillFromFile(path, record);
     } else {
         fillSampleRecord(record);

@@ -10,7 +10,7 @@ import unittest
 
 import build_identity
 from project_version import VERSION, file_version
-from windows_program import ScratchFolderTest, bin_dir, kxquery, windows_path
+from windows_program import UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture, kxquery, windows_path
 
 
 def own_file_version():
@@ -52,8 +52,6 @@ class KxQueryVersionTest(ScratchFolderTest):
                                                       re.escape(outcome))))
 
     def test_version_reads_a_provider_named_in_any_language(self):
-        # Wine takes the Unix names in the locale's encoding: UTF-8 for these.
-        utf8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         own = own_file_version()
         for name in ("\u8a18\u9332 \u30c6\u30b9\u30c8", "caf\u00e9 \u00e0 la cr\u00e8me"):
             with self.subTest(name=name):
@@ -62,26 +60,26 @@ class KxQueryVersionTest(ScratchFolderTest):
                 provider = os.path.join(folder, "KXProvider.dll")
                 shutil.copyfile(os.path.join(bin_dir(), "KXProvider.dll"), provider)
                 shown = windows_path(provider)
-                result = kxquery("--version", "--provider", shown, env=utf8)
+                result = kxquery("--version", "--provider", shown, env=UTF8_LOCALE)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 lines = result.stdout.decode("utf-8").splitlines()
                 self.assertRegex(lines[1], "^%s%s$" % (re.escape("provider %s: " % shown), own))
 
     def test_version_says_when_the_provider_is_built_for_the_other_cxx_abi(self):
         # The tree's own fixture: a C library importing the other interface's C++ runtime.
-        fixture = windows_path(os.path.join(bin_dir(), "fixtures", "other-abi", "KXProvider.dll"))
-        result = kxquery("--version", "--provider", fixture)
+        other_abi = windows_path(fixture("other-abi", "KXProvider.dll"))
+        result = kxquery("--version", "--provider", other_abi)
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = result.stdout.decode().splitlines()
-        self.assertEqual(lines[1:], ["provider %s: carries no version resource" % fixture,
-                                     build_identity.other_abi_refusal(fixture, VERSION)])
+        self.assertEqual(lines[1:], ["provider %s: carries no version resource" % other_abi,
+                                     build_identity.other_abi_refusal(other_abi, VERSION)])
 
     def test_version_shows_each_part_of_the_file_version_in_its_place(self):
         # A fixture from the providers' version template, with a version whose parts all differ.
-        fixture = windows_path(os.path.join(bin_dir(), "fixtures", "versioned", "Versioned.dll"))
-        result = kxquery("--version", "--provider", fixture)
+        versioned = windows_path(fixture("versioned", "Versioned.dll"))
+        result = kxquery("--version", "--provider", versioned)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("provider %s: FileVersion 1.2.3.4 (" % fixture, result.stdout.decode())
+        self.assertIn("provider %s: FileVersion 1.2.3.4 (" % versioned, result.stdout.decode())
 
     def test_a_missing_provider_is_still_a_usage_error_without_version(self):
         result = kxquery("--all", "--provider", "Z:\\nowhere\\KXProvider.dll")

@@ -12,6 +12,7 @@ import unittest
 import zlib
 from hashlib import sha256
 
+import build_identity
 import package_files
 from pe_image import PeImage
 from project_version import VERSION, file_version
@@ -110,6 +111,7 @@ class PackageTest(package_files.UnpackedPackages):
                 self.assertEqual(result.stderr, b"")
 
     def test_version_shows_the_package_version(self):
+        build = r" \(" + build_identity.identity_pattern() + r"\)"
         cases = [os.path.join(self.root, "kxquery", "KXProvider.dll"),
                  os.path.join(self.root, "KXProvider.dll")]
         for provider in cases:
@@ -117,8 +119,6 @@ class PackageTest(package_files.UnpackedPackages):
                 args = [] if provider == cases[0] else ["--provider", windows_path(provider)]
                 result = self.kxquery("--version", *args)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                build = (r" \(C\+\+ ABI: MinGW-w64 GCC with libstdc\+\+; "
-                         r"compiler: GCC \d+\.\d+\.\d+\)")
                 lines = result.stdout.decode().splitlines()
                 self.assertEqual(len(lines), 2, lines)
                 self.assertRegex(lines[0], "^" + re.escape("kxquery " + VERSION) +

@@ -5,6 +5,7 @@ the package holds them: what Windows shows in their properties."""
 import os
 import unittest
 
+import build_identity
 import package_files
 from pe_image import PeImage
 from project_version import VERSION, version_quad
@@ -34,10 +35,9 @@ class VersionResourceTest(package_files.UnpackedPackages):
                 # Which host the file is for: in Explorer's Details and, with the compiler, for
                 # kxquery --version.
                 self.assertTrue(strings.get("FileDescription", "").endswith(
-                    " (MinGW-w64 GCC with libstdc++)"), strings)
+                    " (%s)" % build_identity.abi()), strings)
                 self.assertRegex(strings.get("Comments", ""),
-                                 r"^C\+\+ ABI: MinGW-w64 GCC with libstdc\+\+; compiler: GCC "
-                                 r"\d+\.\d+\.\d+$")
+                                 "^%s$" % build_identity.identity_pattern())
 
     def test_each_part_of_the_version_lands_in_its_place(self):
         # A fixture from the same template, with a version whose four parts all differ.

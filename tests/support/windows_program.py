@@ -11,6 +11,9 @@ import unittest
 
 WINE_RUN = os.environ.get("KX_WINE_RUN", "")
 RUNNER = [WINE_RUN] if WINE_RUN else []
+# An environment for run() in which Wine takes the Unix names in UTF-8, its locale's encoding:
+# for files named in any language.
+UTF8_LOCALE = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
 
 def windows_path(path):
@@ -26,6 +29,11 @@ def folder_arg(path):
 def bin_dir():
     """The build tree's folder of programs and libraries, for the tests that run them there."""
     return os.environ["KX_BIN_DIR"]
+
+
+def fixture(*names):
+    """A file or folder of the build tree's test fixtures, in bin_dir()."""
+    return os.path.join(bin_dir(), "fixtures", *names)
 
 
 def run(program, *args, env=None, preexec_fn=None, cwd=None):

@@ -14,7 +14,8 @@ import build_identity
 import hostservices_control
 import kxfwscan_control
 from record_bytes import Record
-from windows_program import ScratchFolderTest, bin_dir, folder_arg, kxquery as run, windows_path
+from windows_program import (UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture, folder_arg,
+                             kxquery as run, windows_path)
 from windows_program import run as run_program
 
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
@@ -95,7 +96,7 @@ class KxQueryTest(ScratchFolderTest):
              "the provider cannot load the discovery library (Module not found. (error 126)); "
              "check that the bin path names the folder that holds KXFwScan.dll and ends with a "
              "backslash"),
-            (["--bin-path", folder_arg(os.path.join(bin_dir(), "fixtures", "no-entry"))], {},
+            (["--bin-path", folder_arg(fixture("no-entry"))], {},
              "KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol",
              "it exports no GetUpdKxInfo; check that the bin path names the folder of the real "
              "one"),
@@ -137,7 +138,7 @@ class KxQueryTest(ScratchFolderTest):
                 self.assertEqual(self.log_messages(query.stderr), [])
 
     def test_a_query_that_throws_and_a_dll_that_is_no_provider_exit_2(self):
-        no_getvalue = windows_path(os.path.join(bin_dir(), "fixtures", "no-entry", "KXFwScan.dll"))
+        no_getvalue = windows_path(fixture("no-entry", "KXFwScan.dll"))
         throwing = {hostservices_control.LOGGER_THROWS: "1"}
         nowhere = ["--bin-path", folder_arg(os.path.join(self.folder, "nowhere"))]
         cases = [
@@ -277,8 +278,6 @@ class KxQueryTest(ScratchFolderTest):
         self.assertEqual(sorted(os.listdir(self.folder)), ["existing.record", "source.record"])
 
     def test_files_named_in_any_language(self):
-        # Wine takes the Unix names in the locale's encoding: UTF-8 for these.
-        utf8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         # The default bin path, kxquery's own folder, reaches the provider as 8-bit text: only
         # a folder that the ANSI code page can spell holds a working installation.
         for name, installable in (("\u8a18\u9332 \u30c6\u30b9\u30c8", False),
@@ -293,23 +292,24 @@ class KxQueryTest(ScratchFolderTest):
                 shutil.copyfile(os.path.join(bin_dir(), "KXProvider.dll"), provider)
 
                 query = run("--record", source, "--provider", windows_path(provider),
-                            "KX_System.SystemManufacturer", env=utf8)
+                            "KX_System.SystemManufacturer", env=UTF8_LOCALE)
                 self.assertEqual(query.returncode, 0, query.stderr)
                 self.assertEqual(query.stdout, b"KX_System.SystemManufacturer=" +
                                  name.encode("utf-8") + b"\n")
 
-                capture = run("--capture", captured, env={**utf8, kxfwscan_control.RECORD: source})
+                capture = run("--capture", captured,
+                              env={**UTF8_LOCALE, kxfwscan_control.RECORD: source})
                 self.assertEqual(capture.returncode, 0, capture.stderr)
                 with open(os.path.join(folder, "captured \u00e9.record"), "rb") as file:
                     self.assertEqual(file.read(), crafted)
 
-                compare = run("--compare", source, captured, env=utf8)
+                compare = run("--compare", source, captured, env=UTF8_LOCALE)
                 self.assertEqual((compare.returncode, compare.stdout, compare.stderr),
                                  (0, b"", b""))
-                explain = run("--explain", "--json", "--record", captured, env=utf8)
+                explain = run("--explain", "--json", "--record", captured, env=UTF8_LOCALE)
                 self.assertEqual(explain.returncode, 0, explain.stderr)
                 missing = run("--compare", source, windows_path(os.path.join(folder, "none")),
-                              env=utf8)
+                              env=UTF8_LOCALE)
                 self.assertEqual(missing.returncode, 2)
                 self.assertIn(name.encode("utf-8") + b"\\none: cannot open the record",
                               missing.stderr)
@@ -322,7 +322,7 @@ class KxQueryTest(ScratchFolderTest):
                 for entry in os.listdir(bin_dir()):
                     os.symlink(os.path.join(bin_dir(), entry), os.path.join(installed, entry))
                 beside = run_program(os.path.join(installed, "kxquery.exe"),
-                                     "KX_System.FWVersion", env=utf8)
+                                     "KX_System.FWVersion", env=UTF8_LOCALE)
                 self.assertEqual((beside.returncode, beside.stdout, beside.stderr),
                                  (0, b"KX_System.FWVersion=12.0.1045.3\n", b""))
 
@@ -356,15 +356,15 @@ class KxQueryTest(ScratchFolderTest):
     def test_a_provider_of_the_other_cxx_abi_is_refused_before_it_is_loaded(self):
         # The fixture imports the other interface's C++ runtime. Loaded, it would fail for want
         # of TN_GetValue, or of that runtime: the one line here comes from its imports alone.
-        fixture = windows_path(os.path.join(bin_dir(), "fixtures", "other-abi", "KXProvider.dll"))
+        other_abi = windows_path(fixture("other-abi", "KXProvider.dll"))
         for args in (["KX_System.FWVersion"], ["--all", "--json"]):
             with self.subTest(args=args):
-                result = run("--provider", fixture, *args)
+                result = run("--provider", other_abi, *args)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(result.stderr.decode().splitlines(), [
                     "kxquery: " + build_identity.other_abi_refusal(
-                        fixture, os.environ["KX_VERSION"])])
+                        other_abi, os.environ["KX_VERSION"])])
 
     def test_help_and_version(self):
         help_result = run("--help")

@@ -8,7 +8,7 @@ import unittest
 
 import kxfwscan_control
 from record_bytes import ENTRY_FIELDS, RECORD_FIELDS, Record
-from windows_program import ScratchFolderTest, bin_dir, folder_arg, kxquery as run, windows_path
+from windows_program import ScratchFolderTest, fixture, folder_arg, kxquery as run, windows_path
 
 
 def record(manufacturer=b"Contoso", capabilities=7, entries=(), unread=(), entry_unread=()):
@@ -253,7 +253,7 @@ class BadInputTest(ScratchFolderTest):
         missing = windows_path(os.path.join(self.folder, "absent.record"))
         folder = windows_path(self.folder)
         nowhere = folder_arg(os.path.join(self.folder, "nowhere"))
-        no_entry = folder_arg(os.path.join(bin_dir(), "fixtures", "no-entry"))
+        no_entry = folder_arg(fixture("no-entry"))
         cases = [
             (["--compare", good, short], {}, short + ": 447 bytes, a record has 448"),
             (["--compare", long, good], {}, long + ": 449 bytes, a record has 448"),

@@ -15,18 +15,19 @@ struct KnownLine {
     std::string_view messageStart;
     std::string_view meaning;
     std::string_view check;
+    bool givesLoadError; // the line ends with the loader's "errorCode: N"
 };
 
 constexpr std::array<KnownLine, 3> kDiscoveryLines{{
     {"KX Discovery library load failed. Cause: LoadLibrary(",
      "the provider cannot load the discovery library",
-     "that the bin path names the folder that holds KXFwScan.dll and ends with a backslash"},
+     "that the bin path names the folder that holds KXFwScan.dll and ends with a backslash", true},
     {"KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol",
      "the KXFwScan.dll in the bin path is no discovery library: it exports no GetUpdKxInfo",
-     "that the bin path names the folder of the real one"},
+     "that the bin path names the folder of the real one", false},
     {"Failed getting values from GetUpdKxInfo. Error code : ",
      "the discovery library could not fill the record",
-     "the record file, with --record; without, the discovery library's installation"},
+     "the record file, with --record; without, the discovery library's installation", false},
 }};
 
 std::string_view messageOf(std::string_view line) {
@@ -60,9 +61,8 @@ std::optional<DiscoveryFailure> discoveryFailure(const std::vector<QueryLog>& qu
     if (!allSame || known == kDiscoveryLines.end()) {
         return std::nullopt;
     }
-    const bool loading = known == kDiscoveryLines.begin();
     return DiscoveryFailure{first.front(), std::string(known->meaning), std::string(known->check),
-                            loading ? loadErrorOf(message) : std::nullopt};
+                            known->givesLoadError ? loadErrorOf(message) : std::nullopt};
 }
 
 std::optional<std::string> binPathWarning(std::string_view binPath, std::string_view libraryName) {

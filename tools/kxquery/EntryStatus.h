@@ -26,15 +26,15 @@ inline constexpr std::array<EntryStatusName, 5> kEntryStatusNames{{
     {EntryStatus::Unknown, "unknown"},
 }};
 
-constexpr bool followsTheEnumeration(const std::array<EntryStatusName, 5>& names) {
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        if (names[index].status != static_cast<EntryStatus>(index)) {
+constexpr bool followsTheEnumeration() {
+    for (std::size_t index = 0; index < kEntryStatusNames.size(); ++index) {
+        if (kEntryStatusNames[index].status != static_cast<EntryStatus>(index)) {
             return false;
         }
     }
     return true;
 }
-static_assert(followsTheEnumeration(kEntryStatusNames), "one name per status, in its order");
+static_assert(followsTheEnumeration(), "one name per status, in its order");
 
 constexpr std::string_view statusName(EntryStatus status) {
     return kEntryStatusNames[static_cast<std::size_t>(status)].name;

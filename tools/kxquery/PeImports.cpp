@@ -1,5 +1,8 @@
 #include "PeImports.h"
 
+#include "RecordBytes.h"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace kxquery {
@@ -42,15 +45,14 @@ class Reader {
 public:
     explicit Reader(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
 
-    std::optional<std::uint32_t> read(std::uint64_t offset, std::size_t width) const {
-        if (offset > bytes_.size() || bytes_.size() - offset < width) {
-            return std::nullopt;
-        }
-        std::uint32_t value = 0;
-        for (std::size_t index = width; index-- > 0;) {
-            value = (value << 8) | bytes_[static_cast<std::size_t>(offset) + index];
-        }
-        return value;
+    std::optional<std::uint32_t> read16(std::uint64_t offset) const {
+        const unsigned char* at = bytesAt(offset, 2);
+        return at != nullptr ? std::optional<std::uint32_t>(kx::readLe16(at)) : std::nullopt;
+    }
+
+    std::optional<std::uint32_t> read32(std::uint64_t offset) const {
+        const unsigned char* at = bytesAt(offset, 4);
+        return at != nullptr ? std::optional<std::uint32_t>(kx::readLe32(at)) : std::nullopt;
     }
 
     // A NUL-terminated name of at most kMaxNameLength characters.
@@ -67,6 +69,13 @@ public:
     }
 
 private:
+    // The width bytes at offset, or null where the file holds fewer.
+    const unsigned char* bytesAt(std::uint64_t offset, std::size_t width) const {
+        return offset > bytes_.size() || bytes_.size() - offset < width
+                   ? nullptr
+                   : bytes_.data() + static_cast<std::size_t>(offset);
+    }
+
     const std::vector<unsigned char>& bytes_;
 };
 
@@ -94,9 +103,9 @@ std::optional<std::vector<Section>> readSections(const Reader& file, std::uint64
                                                  std::uint32_t count) {
     std::vector<Section> sections;
     for (std::uint32_t index = 0; index < count; ++index, at += kSectionHeaderSize) {
-        const auto address = file.read(at + 12, 4);
-        const auto rawSize = file.read(at + 16, 4);
-        const auto rawOffset = file.read(at + 20, 4);
+        const auto address = file.read32(at + 12);
+        const auto rawSize = file.read32(at + 16);
+        const auto rawOffset = file.read32(at + 20);
         if (!address || !rawSize || !rawOffset) {
             return std::nullopt;
         }
@@ -109,24 +118,24 @@ std::optional<std::vector<Section>> readSections(const Reader& file, std::uint64
 
 std::optional<std::vector<std::string>> importedLibraries(const std::vector<unsigned char>& image) {
     const Reader file(image);
-    const auto peHeader = file.read(kPeHeaderPointer, 4);
-    if (file.read(0, 2) != 0x5a4du || !peHeader || file.read(*peHeader, 4) != 0x00004550u) {
+    const auto peHeader = file.read32(kPeHeaderPointer);
+    if (file.read16(0) != 0x5a4du || !peHeader || file.read32(*peHeader) != 0x00004550u) {
         return std::nullopt; // no "MZ", or no "PE\0\0" where the DOS header points
     }
-    const auto sectionCount = file.read(*peHeader + kSectionCountAt, 2);
-    const auto optionalSize = file.read(*peHeader + kOptionalSizeAt, 2);
+    const auto sectionCount = file.read16(*peHeader + kSectionCountAt);
+    const auto optionalSize = file.read16(*peHeader + kOptionalSizeAt);
     const std::uint64_t optional = std::uint64_t{*peHeader} + kOptionalHeaderAt;
-    const auto magic = file.read(optional, 2);
+    const auto magic = file.read16(optional);
     const OptionalLayout* layout = magic ? layoutFor(*magic) : nullptr;
     if (!sectionCount || !optionalSize || layout == nullptr) {
         return std::nullopt;
     }
-    const auto directoryCount = file.read(optional + layout->directoryCountAt, 4);
+    const auto directoryCount = file.read32(optional + layout->directoryCountAt);
     if (!directoryCount || *directoryCount <= kImportDirectory ||
         *optionalSize < layout->directoriesAt + 8 * (kImportDirectory + 1)) {
         return std::nullopt;
     }
-    const auto importTable = file.read(optional + layout->directoriesAt + 8 * kImportDirectory, 4);
+    const auto importTable = file.read32(optional + layout->directoriesAt + 8 * kImportDirectory);
     const auto sections = readSections(file, optional + *optionalSize, *sectionCount);
     if (!importTable || !sections) {
         return std::nullopt;
@@ -137,7 +146,7 @@ std::optional<std::vector<std::string>> importedLibraries(const std::vector<unsi
     }
     auto descriptor = fileOffset(*sections, *importTable);
     for (; descriptor && names.size() < kMaxImports; *descriptor += kDescriptorSize) {
-        const auto nameAddress = file.read(*descriptor + kDescriptorNameAt, 4);
+        const auto nameAddress = file.read32(*descriptor + kDescriptorNameAt);
         if (!nameAddress) {
             return std::nullopt;
         }

@@ -17,7 +17,6 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -44,17 +43,17 @@ void replayRecord(const std::string& record) {
                             kxtools::wideText(record).c_str());
 }
 
-std::vector<std::optional<std::string>> askEach(kx::GetValueFn getValue,
-                                                const std::vector<std::string>& keys,
-                                                std::vector<QueryLog>& logs) {
-    std::vector<std::optional<std::string>> values;
+std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::string>& keys,
+                            std::vector<QueryLog>& logs) {
+    std::vector<Answer> answers;
     for (const std::string& key : keys) {
         std::vector<std::string> given;
         const bool answered = getValue(key, given) && !given.empty();
-        values.push_back(answered ? std::optional<std::string>(given.back()) : std::nullopt);
+        answers.push_back(
+            {key, answered ? std::optional<std::string>(given.back()) : std::nullopt});
         logs.push_back({answered, hostservices::takeLogLines()});
     }
-    return values;
+    return answers;
 }
 
 // When the road to the discovery library fails, the same line for every key says nothing
@@ -98,13 +97,9 @@ int runQueries(const QueryRequest& request) {
 
     hostservices::setLogEcho(false);
     std::vector<QueryLog> logs;
-    const std::vector<std::optional<std::string>> values = askEach(getValue, request.keys, logs);
+    const std::vector<Answer> answers = askEach(getValue, request.keys, logs);
     reportDiscovery(logs);
 
-    std::vector<Answer> answers;
-    for (std::size_t index = 0; index < values.size(); ++index) {
-        answers.push_back({request.keys[index], values[index]});
-    }
     if (request.json) {
         writeJson(answers, std::cout, std::cerr);
     } else {

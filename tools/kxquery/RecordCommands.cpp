@@ -15,7 +15,7 @@ namespace kxquery {
 namespace {
 
 const Palette& paletteFor(const RecordOutput& output) {
-    return output.colour && !output.json ? kAnsiColours : kPlainText;
+    return output.colour ? kAnsiColours : kPlainText;
 }
 
 // Whole or not at all: the text is built before the first byte goes out.

@@ -11,28 +11,29 @@
 
 namespace {
 
-using kxtest::Image;
 using kxtest::kOptionalAt;
 using kxtest::kPeAt;
 using kxtest::kProviderImports;
 using kxtest::kRawAt;
-using kxtest::put;
+using kxtest::putLe;
+using Image = kxtest::PeImage;
 
 TEST(PeImports, ReadsTheImportedDllNamesInTableOrder) {
     const struct {
         const char* name;
         Image image;
     } cases[] = {
-        {"a 32-bit image", Image{0x10b, kProviderImports, true}},
-        {"a 64-bit image", Image{0x20b, kProviderImports, true}},
-        {"an image importing nothing but its table", Image{0x10b, {}, true}},
+        {"a 32-bit image", Image(0x10b, kProviderImports, true)},
+        {"a 64-bit image", Image(0x20b, kProviderImports, true)},
+        {"an image importing nothing but its table", Image(0x10b, {}, true)},
+        {"the table after the names", Image(0x10b, kProviderImports).withTableLast()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(kxquery::importedLibraries(c.image.bytes()), c.image.imports);
     }
-    std::vector<unsigned char> noTable = Image{0x10b, kProviderImports, true}.bytes();
-    put(noTable, Image{}.directoriesAt() + 8, 0, 4);
+    std::vector<unsigned char> noTable = Image(0x10b, kProviderImports, true).bytes();
+    putLe(noTable, Image{}.directoriesAt() + 8, 0, 4);
     EXPECT_EQ(kxquery::importedLibraries(noTable), std::vector<std::string>());
 }
 
@@ -61,22 +62,30 @@ TEST(PeImports, RefusesWhatIsNoImageOrLeadsOutsideTheFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> image = good.bytes();
-        put(image, c.offset, c.value, c.width);
+        putLe(image, c.offset, c.value, c.width);
         EXPECT_EQ(kxquery::importedLibraries(image), std::nullopt);
     }
     EXPECT_EQ(kxquery::importedLibraries({}), std::nullopt);
-    EXPECT_EQ(kxquery::importedLibraries(Image{0x10b, kProviderImports, false}.bytes()),
+    EXPECT_EQ(kxquery::importedLibraries(Image(0x10b, kProviderImports, false).bytes()),
               std::nullopt)
         << "descriptors running to the end of the file";
 }
 
 // Cut anywhere, the file gives the whole list or nothing: never a part, never a read past it.
 TEST(PeImports, ATruncatedImageGivesTheWholeListOrNothing) {
-    const std::vector<unsigned char> whole = Image{0x10b, kProviderImports, true}.bytes();
+    const std::vector<unsigned char> whole = Image(0x10b, kProviderImports, true).bytes();
     for (std::size_t size = 0; size < whole.size(); ++size) {
         const std::vector<unsigned char> cut(whole.begin(),
                                              whole.begin() + static_cast<std::ptrdiff_t>(size));
         EXPECT_EQ(kxquery::importedLibraries(cut), std::nullopt) << size << " bytes";
+    }
+}
+
+// The edges of the file, of a name and of a section, as the fuzzer's seeds hold them too.
+TEST(PeImports, ReadsToTheEdgesAndNotPastThem) {
+    for (const kxtest::PeEdgeImage& edge : kxtest::edgeImages()) {
+        SCOPED_TRACE(edge.name);
+        EXPECT_EQ(kxquery::importedLibraries(edge.bytes), edge.imports);
     }
 }
 

@@ -1,10 +1,12 @@
 // Writes the fuzzers' seed corpora. For the record values: the sample record followed by each
 // key kxquery --all asks. For the record views: the sample record paired with itself, with a
-// blank record, and with copies changed where a comparison has most to say.
+// blank record, and with copies changed where a comparison has most to say. For the PE import
+// reader: the images of its tests, those at the edges of the file, a name and a section too.
 
 #include "KeyCatalog.h"
 #include "KxSystemInfo.h"
 #include "OwnedFile.h"
+#include "PeTestImage.h"
 
 extern "C" {
 #include "SampleRecord.h"
@@ -50,8 +52,10 @@ bool writeSeed(const std::string& path, const std::vector<const Record*>& parts,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s VALUES-CORPUS-FOLDER VIEWS-CORPUS-FOLDER\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: %s VALUES-CORPUS-FOLDER VIEWS-CORPUS-FOLDER PE-CORPUS-FOLDER\n",
+                     argv[0]);
         return 2;
     }
     const Record sample = sampleRecord();
@@ -81,10 +85,24 @@ int main(int argc, char** argv) {
         written = written && writeSeed(std::string(argv[2]) + "/seed-" + std::to_string(views++),
                                        {&sample, &other}, std::string());
     }
+
+    std::vector<Record> images = {kxtest::PeImage(0x10b, kxtest::kProviderImports).bytes(),
+                                  kxtest::PeImage(0x20b, kxtest::kProviderImports).bytes()};
+    for (const kxtest::PeEdgeImage& edge : kxtest::edgeImages()) {
+        images.push_back(edge.bytes);
+    }
+    int imageCount = 0;
+    for (const Record& image : images) {
+        written =
+            written && writeSeed(std::string(argv[3]) + "/seed-" + std::to_string(imageCount++),
+                                 {&image}, std::string());
+    }
     if (!written) {
-        std::fprintf(stderr, "cannot write the seeds in %s and %s\n", argv[1], argv[2]);
+        std::fprintf(stderr, "cannot write the seeds in %s, %s and %s\n", argv[1], argv[2],
+                     argv[3]);
         return 1;
     }
-    std::printf("%d seeds in %s, %d in %s\n", count, argv[1], views, argv[2]);
+    std::printf("%d seeds in %s, %d in %s, %d in %s\n", count, argv[1], views, argv[2], imageCount,
+                argv[3]);
     return 0;
 }

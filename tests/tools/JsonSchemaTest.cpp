@@ -187,4 +187,26 @@ TEST(JsonSchema, TheReadmeAndTheHelpDescribeTheTables) {
     }
 }
 
+// The help's descriptions as a reader gets them, written out here rather than made from the
+// tables the help is made from: a shape the help leaves undefined, or a member without the
+// condition under which it is there, shows only against the text itself.
+TEST(JsonSchema, TheHelpDescribesEachDocumentInFull) {
+    const std::string help = unwrapped(kxquery::helpFooter());
+    const char* const descriptions[] = {
+        "--json: {\"fields\": [FIELD...], \"components\": [{\"index\", \"offset\", \"code\", "
+        "\"codeHex\", \"status\", \"note\", \"fields\": [FIELD...]}...]}; FIELD: {\"offset\", "
+        "\"width\", \"name\", \"hex\", \"read\"}, with \"key\" and \"value\" where a key selects "
+        "the field and \"note\" where there is one; status: selected, shadowed, misspelled, empty "
+        "or unknown.",
+        "--json: {\"equal\", \"files\", \"fields\": [CHANGE...], \"components\": [{\"index\", "
+        "\"offset\", \"records\": [ENTRY, ENTRY], \"fields\": [CHANGE...]}...]}; CHANGE: "
+        "{\"offset\", \"width\", \"name\", \"differingOffsets\": [OFFSET...], \"records\": "
+        "[{\"hex\", \"key\", \"value\"}, {...}]}, key and value null where no key selects the "
+        "field; ENTRY: {\"code\", \"codeHex\", \"status\", \"note\"}.",
+    };
+    for (const char* description : descriptions) {
+        EXPECT_NE(help.find(description), std::string::npos) << description << "\n\n" << help;
+    }
+}
+
 } // namespace

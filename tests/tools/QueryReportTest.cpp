@@ -64,6 +64,8 @@ TEST(UnansweredKeys, AreNamedWithTheKnownKeyTheyWereProbablyMeantToBe) {
         {"KX_Sytsem.FWVersion", std::nullopt},           // two changed
         {"KX_System.Firmware.LOCL.FwVr", std::nullopt},  // one removed in a component key
         {"KX_System.Nothing", std::nullopt},             // too far from every key
+        {"KX_System.FWVers", std::nullopt},              // three removed: too far
+        {"KX_System.Firmware.MDOD.Flags", std::nullopt}, // as close to MDMV as to WCOD: the first
         {"KX_System.Firmware.MDMV.Flags", std::nullopt}, // known: the record has no such entry
     };
     std::ostringstream out;
@@ -78,6 +80,9 @@ TEST(UnansweredKeys, AreNamedWithTheKnownKeyTheyWereProbablyMeantToBe) {
                          "kxquery: no value for key \"KX_System.Firmware.LOCL.FwVr\"; did you mean "
                          "\"KX_System.Firmware.LOCL.FwVer\"?\n"
                          "kxquery: no value for key \"KX_System.Nothing\"\n"
+                         "kxquery: no value for key \"KX_System.FWVers\"\n"
+                         "kxquery: no value for key \"KX_System.Firmware.MDOD.Flags\"; did you "
+                         "mean \"KX_System.Firmware.MDMV.Flags\"?\n"
                          "kxquery: no value for key \"KX_System.Firmware.MDMV.Flags\"\n");
 }
 

@@ -89,6 +89,8 @@ TEST_F(RecordFileTest, NamesTheFileAndWhyItIsNoRecord) {
     } cases[] = {
         {"kx-short.record", whole.substr(1), ": 447 bytes, a record has 448"},
         {"kx-long.record", whole + "x", ": 449 bytes, a record has 448"},
+        // Longer than the one byte past a record that is read: the length is the file's own.
+        {"kx-longer.record", whole + whole, ": 896 bytes, a record has 448"},
         {"kx-empty.record", "", ": 0 bytes, a record has 448"},
     };
     for (const auto& c : cases) {

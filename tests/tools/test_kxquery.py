@@ -190,6 +190,9 @@ class KxQueryTest(ScratchFolderTest):
         result = run("--capture", windows_path(captured),
                      env={kxfwscan_control.RECORD: windows_path(source)})
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, b"", "nothing for a script reading standard output")
+        self.assertEqual(result.stderr, b"kxquery: wrote 448 bytes to " +
+                         windows_path(captured).encode() + b"\n")
         with open(captured, "rb") as file:
             self.assertEqual(file.read(), crafted)
 
@@ -200,13 +203,20 @@ class KxQueryTest(ScratchFolderTest):
 
     def test_failed_capture_writes_nothing_and_keeps_an_existing_file(self):
         target = self.write_record("existing.record", b"previous contents")
-        cases = [({kxfwscan_control.RESULT: "5"}, []),
-                 ({}, ["--bin-path", folder_arg(os.path.join(self.folder, "nowhere"))])]
-        for env, args in cases:
+        nowhere = folder_arg(os.path.join(self.folder, "nowhere"))
+        prefix = "kxquery: capture failed, nothing written: "
+        cases = [({kxfwscan_control.RESULT: "5"}, [], "GetUpdKxInfo failed with error code 5"),
+                 # Unsigned, as the provider's log line gives it.
+                 ({kxfwscan_control.RESULT: "-1"}, [],
+                  "GetUpdKxInfo failed with error code 4294967295\n"),
+                 ({}, ["--bin-path", nowhere],
+                  "cannot load the discovery library " + nowhere + "KXFwScan.dll")]
+        for env, args, message in cases:
             with self.subTest(env=env, args=args):
                 result = run("--capture", windows_path(target), *args, env=env)
                 self.assertEqual(result.returncode, 2)
-                self.assertIn(b"capture failed", result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn((prefix + message).encode(), result.stderr)
                 with open(target, "rb") as file:
                     self.assertEqual(file.read(), b"previous contents")
                 self.assertEqual(sorted(os.listdir(self.folder)), ["existing.record"])
@@ -242,6 +252,16 @@ class KxQueryTest(ScratchFolderTest):
                 self.assertEqual(result.stderr.decode(), message + "\n")
                 self.assertEqual(sorted(os.listdir(self.folder)), ["dir.record"])
                 self.assertEqual(os.listdir(folder), [])
+
+    def test_capture_that_cannot_create_its_temporary_file_names_that_file(self):
+        target = os.path.join(self.folder, "blocked.record")
+        os.mkdir(target + ".partial")  # where the record would be written first
+        result = run("--capture", windows_path(target))
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertEqual(result.stderr.decode(), "kxquery: capture failed, nothing written: " +
+                         windows_path(target) + ".partial: cannot create the temporary file: "
+                         "Permission denied\n")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["blocked.record.partial"])
 
     def test_capture_refuses_json_and_record_and_writes_nothing(self):
         source = windows_path(self.write_record("source.record", record()))

@@ -8,7 +8,8 @@ import unittest
 
 import kxfwscan_control
 from record_bytes import ENTRY_FIELDS, RECORD_FIELDS, Record
-from windows_program import ScratchFolderTest, fixture, folder_arg, kxquery as run, windows_path
+from windows_program import (ScratchFolderTest, bin_dir, fixture, folder_arg, kxquery as run,
+                             windows_path)
 
 
 def record(manufacturer=b"Contoso", capabilities=7, entries=(), unread=(), entry_unread=()):
@@ -139,6 +140,13 @@ class ExplainTest(ScratchFolderTest):
         from_library = run("--explain", env={kxfwscan_control.RECORD: windows_path(path)})
         self.assertEqual(from_library.returncode, 0, from_library.stderr)
         self.assertEqual(from_library.stdout, self.explain(data))
+
+    def test_a_replayed_record_takes_no_bin_path_and_warns_about_none(self):
+        data = record(entries=[(b"LOCL", 1)])
+        sample = windows_path(os.path.join(bin_dir(), "sample-kxfwscan"))
+        for bin_path in ("", sample, folder_arg(os.path.join(self.folder, "nowhere"))):
+            with self.subTest(bin_path=bin_path):
+                self.assertEqual(self.explain(data, "--bin-path", bin_path), self.explain(data))
 
     def test_colour_never_reaches_a_pipe(self):
         data = record(entries=[(b"LOCL", 1)])

@@ -1,8 +1,12 @@
+#include "LoggingSource.h"
 #include "ProviderFixture.h"
 #include "ScopedErrorMode.h"
 #include "ScopedThreadErrorMode.h"
 
+#include <cstdlib>
 #include <functional>
+#include <set>
+#include <stdexcept>
 
 namespace kxtest {
 namespace {
@@ -166,6 +170,48 @@ TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
                 expectOneLogLine(lines, message);
             }
         }
+    }
+}
+
+// The source file that writes the log lines, named by the test's environment.
+LoggingSource loggingSource() {
+    const char* const path = std::getenv("KX_LOGGING_SOURCE");
+    if (path == nullptr) {
+        throw std::runtime_error("KX_LOGGING_SOURCE does not name the logging source file");
+    }
+    return LoggingSource(path);
+}
+
+// Support matches log lines by their number: every build must log the line on which the
+// statement that wrote the message stands, whatever its compiler makes of a macro argument.
+TEST_F(ProviderFailures, EachLogLineNamesTheLineOfTheStatementThatWroteIt) {
+    const LoggingSource source = loggingSource();
+    std::set<unsigned long> reached;
+    for (const FailureRoad& road : kFailureRoads) {
+        SCOPED_TRACE(road.name);
+        resetSurroundings();
+        if (road.prepare(*this).empty()) {
+            continue;
+        }
+        EXPECT_EQ(query("KX_System.FWVersion"), std::nullopt);
+        const std::vector<std::string> lines = hostservices::takeLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const LogLineParts parts = splitLogLine(lines.front());
+        const std::optional<unsigned long> statement = source.statementWriting(parts.message);
+        ASSERT_TRUE(statement) << "no one logging statement in the source writes " << lines.front();
+        EXPECT_EQ(parts.sourceLine, std::to_string(*statement))
+            << lines.front() << "\nwritten by: " << source.text(*statement);
+        reached.insert(*statement);
+    }
+    EXPECT_EQ(reached, source.statementLines()) << "a logging statement that no road reaches";
+}
+
+TEST(LoggingSourceFile, EachLoggingStatementStandsOnALineOfItsOwn) {
+    const LoggingSource source = loggingSource();
+    EXPECT_FALSE(source.statementLines().empty());
+    for (const unsigned long line : source.statementsSpanningLines()) {
+        ADD_FAILURE() << "the logging statement on line " << line
+                      << " does not stand on one line: " << source.text(line);
     }
 }
 

@@ -75,7 +75,8 @@ class PackageReadmeTest(unittest.TestCase):
                 self.assertGreater(data.count(b"\r\n"), 100)
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line ends in LF")
                 self.assertEqual(data.count(b"\r"), data.count(b"\r\n"), "a lone CR")
-                self.assertIsNone(re.search(rb"@(KX|PROJECT)_[A-Z_]+@", data), "a placeholder left unfilled")
+                self.assertIsNone(re.search(rb"@(KX|PROJECT)_[A-Z_]+@", data),
+                                  "a placeholder left unfilled")
 
     def test_names_its_host_its_runtime_and_the_other_package(self):
         for flavour, (host, carried, expected, other, other_runtime) in FLAVOURS.items():

@@ -60,8 +60,8 @@ it (each binary carries a debug link to its .debug file).")
    MinGW-w64 GCC runtime already, copy the three runtime DLLs to where the loader looks
    for them, which depends on how the host loads the provider (\"Where the DLLs must be\").")
     set(KX_README_PLACEMENT_RUNTIME_win32-mingw
-"HostServices.dll and the three runtime
-DLLs (which a host built with the same shared runtime has loaded already)")
+"HostServices.dll and the three runtime DLLs, which a host built
+with the same shared runtime has loaded already")
     set(KX_README_LICENSE_SOURCE_win32-mingw
 "each notice is the copyright
 file of the Debian package the build took it from:")
@@ -91,8 +91,8 @@ WinDbg) finds each binary's .pdb file beside it.")
 "It needs no DLL of ours
    beside it, only the Visual C++ runtime that the host uses already.")
     set(KX_README_PLACEMENT_RUNTIME_win32-msvc
-"HostServices.dll (the Visual C++ runtime lies in the
-system folder)")
+"HostServices.dll alone: the Visual C++ runtime lies in the
+system folder")
     set(KX_README_LICENSE_SOURCE_win32-msvc
 "each notice is the copyright
 file of the vcpkg port the build took it from:")

@@ -1,9 +1,8 @@
 #include "LoggingSource.h"
 
-#include "OwnedFile.h"
+#include "ProviderHarness.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace kxtest {
 namespace {
@@ -36,15 +35,7 @@ std::vector<std::string> stringLiterals(const std::string& line) {
 }
 
 std::vector<std::string> readLines(const std::string& path) {
-    const kxtools::OwnedFile file = kxtools::openFile(path, "rb");
-    if (!file) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
-        text.append(buffer, got);
-    }
+    const std::string text = readFile(path);
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -79,17 +70,18 @@ std::set<unsigned long> LoggingSource::statementLines() const {
     return statements;
 }
 
-std::optional<unsigned long> LoggingSource::statementWriting(const std::string& message) const {
-    std::size_t longest = 0;
+std::optional<LoggingSource::Statement>
+LoggingSource::statementWriting(const std::string& message) const {
+    std::string longest;
     std::vector<std::size_t> holders;
     for (std::size_t index = 0; index < lines_.size(); ++index) {
         for (const std::string& literal : stringLiterals(lines_[index])) {
             if (literal.empty() || message.compare(0, literal.size(), literal) != 0 ||
-                literal.size() < longest) {
+                literal.size() < longest.size()) {
                 continue;
             }
-            if (literal.size() > longest) {
-                longest = literal.size();
+            if (literal.size() > longest.size()) {
+                longest = literal;
                 holders.clear();
             }
             holders.push_back(index);
@@ -101,7 +93,7 @@ std::optional<unsigned long> LoggingSource::statementWriting(const std::string& 
     const unsigned long literalLine = static_cast<unsigned long>(holders.front() + 1);
     for (const unsigned long statement : statementLines()) {
         if (statement >= literalLine) {
-            return statement;
+            return Statement{statement, longest};
         }
     }
     return std::nullopt;

@@ -19,10 +19,16 @@ public:
     // The line numbers (from 1) of the logging statements: the lines that call KX_LOG_LINE.
     std::set<unsigned long> statementLines() const;
 
+    struct Statement {
+        unsigned long line;
+        // The fixed text its message begins with.
+        std::string literal;
+    };
+
     // The statement that writes message: the first logging statement at or after the line
     // holding the longest string literal that begins message. None when no literal begins it,
     // or when two lines hold that literal.
-    std::optional<unsigned long> statementWriting(const std::string& message) const;
+    std::optional<Statement> statementWriting(const std::string& message) const;
 
     // The statements that do not stand on one line of their own: their parentheses do not
     // close on it, or it does not end the statement.

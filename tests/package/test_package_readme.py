@@ -111,16 +111,31 @@ class PackageReadmeTest(unittest.TestCase):
                 listed = listed.split("\r\n\r\n", 1)[0].split("\r\n")
                 self.assertEqual([name.strip() for name in listed], HOST_SERVICES_IMPORTS[ABI])
 
-    def test_a_file_that_is_no_pe_image_stops_with_its_name(self):
-        with tempfile.TemporaryDirectory(prefix="kx-readme-") as folder:
-            result = subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=win32-mingw",
-                                     "-DKX_README_OUTPUT=" + os.path.join(folder, "README.txt"),
-                                     "-DPROJECT_NAME=" + NAME, "-DPROJECT_VERSION=" + VERSION,
-                                     "-DKX_SAMPLE_DISCOVERY_FOLDER=" + SAMPLE_FOLDER,
-                                     "-DKX_PROVIDER_DLL=" + SCRIPT, "-P", SCRIPT],
-                                    capture_output=True, text=True)
-        self.assertNotEqual(result.returncode, 0)
-        self.assertIn("is no PE image", result.stderr)
+    def test_a_provider_that_is_no_pe_image_stops_with_its_name(self):
+        with open(PROVIDER, "rb") as file:
+            image = file.read()
+        header = int.from_bytes(image[60:64], "little")
+        # (what the file is, its bytes, the error it stops with)
+        cases = [("text", b"This is no DLL.\r\n" * 8, "is no PE image"),
+                 ("cut off in its headers", image[:header + 30], "ends inside its headers"),
+                 ("a 64-bit image", image[:header + 24] + b"\x0b\x02" + image[header + 26:],
+                  "is no 32-bit PE image")]
+        for name, data, error in cases:
+            with self.subTest(file=name), \
+                    tempfile.TemporaryDirectory(prefix="kx-readme-") as folder:
+                provider = os.path.join(folder, "KXProvider.dll")
+                with open(provider, "wb") as file:
+                    file.write(data)
+                output = os.path.join(folder, "README.txt")
+                result = subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=win32-mingw",
+                                         "-DKX_README_OUTPUT=" + output,
+                                         "-DPROJECT_NAME=" + NAME, "-DPROJECT_VERSION=" + VERSION,
+                                         "-DKX_SAMPLE_DISCOVERY_FOLDER=" + SAMPLE_FOLDER,
+                                         "-DKX_PROVIDER_DLL=" + provider, "-P", SCRIPT],
+                                        capture_output=True, text=True)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(error, " ".join(result.stderr.split()))
+                self.assertFalse(os.path.exists(output))
 
     def test_an_unknown_flavour_stops_with_its_name(self):
         result = subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=win64-clang",

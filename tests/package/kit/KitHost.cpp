@@ -28,6 +28,7 @@ HMODULE loadProvider(const std::string& way, const std::string& path) {
     }
     if (way == "AddDllDirectory") {
         const std::string folder = path.substr(0, path.find_last_of('\\'));
+        // Character by character: the folders the kit test makes are ASCII.
         const std::wstring wideFolder(folder.begin(), folder.end());
         if (AddDllDirectory(wideFolder.c_str()) == nullptr) {
             return nullptr;

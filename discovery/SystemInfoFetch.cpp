@@ -1,6 +1,6 @@
-// This file's base name and the line numbers of its logging statements appear in every log
-// line the provider writes ("SystemInfoFetch.cpp[<line>] -> ..."): renaming the file or moving
-// a logging statement changes what hosts see in their logs.
+// Every log line names this file and the line of the statement that wrote it, which hosts match
+// on ("SystemInfoFetch.cpp[<line>] -> ..."). Each logging statement stands on one line, as
+// compilers number a macro argument that spans lines differently; moving one changes the logs.
 
 #include "SystemInfoFetch.h"
 
@@ -40,18 +40,17 @@ bool fetchSystemInfo(KxSystemInfo& record) {
         logger.write(KX_LOG_LINE("KX Discovery library load failed. Cause: " + errorText));
         return false;
     }
-
     const auto getUpdKxInfo = library->getFunction<GetUpdKxInfoFn>(kDiscoveryEntryName);
     if (getUpdKxInfo == nullptr) {
-        logger.write(
-            KX_LOG_LINE("KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol"));
+        const char* const message =
+            "KX Discovery library load failed. Cause: missing GetUpdKxInfo symbol";
+        logger.write(KX_LOG_LINE(message));
         return false;
     }
 
-    const int result = getUpdKxInfo(&record);
-    if (result != 0) {
-        logger.write(KX_LOG_LINE("Failed getting values from GetUpdKxInfo. Error code : " +
-                                 std::to_string(static_cast<std::uint32_t>(result))));
+    if (const int result = getUpdKxInfo(&record); result != 0) {
+        const std::string code = std::to_string(static_cast<std::uint32_t>(result));
+        logger.write(KX_LOG_LINE("Failed getting values from GetUpdKxInfo. Error code : " + code));
         return false;
     }
     return true;

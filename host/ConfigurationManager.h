@@ -1,6 +1,7 @@
 #pragma once
 
-// The host's configuration service, as the provider calls it.
+// The host's configuration service, exactly as the provider calls it. The package
+// ships this header in include/ for the host's own services library, HostServices.dll.
 
 #include "HostApi.h"
 

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "KxPlatform.h"
+// How the host services cross the DLL boundary. One of the headers the package ships in
+// include/, so it includes nothing: the library that implements the services defines
+// KX_BUILDING_HOST_SERVICES while it builds, to export them; the provider and every other
+// user import them.
 
-// The host services live in the host's own library; only the stand-in build exports them.
 #if defined(KX_BUILDING_HOST_SERVICES)
-#define KX_HOST_API KX_DLL_EXPORT
+#define KX_HOST_API __declspec(dllexport)
 #else
-#define KX_HOST_API KX_DLL_IMPORT
+#define KX_HOST_API __declspec(dllimport)
 #endif

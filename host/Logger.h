@@ -1,6 +1,7 @@
 #pragma once
 
-// The host's process-wide logger, as the provider calls it.
+// The host's process-wide logger, exactly as the provider calls it. The package
+// ships this header in include/ for the host's own services library, HostServices.dll.
 
 #include "HostApi.h"
 

@@ -1,5 +1,6 @@
 #include "KXProvider.h"
 
+#include "KxPlatform.h"
 #include "KxSystemInfo.h"
 #include "RecordValues.h"
 #include "SystemInfoFetch.h"

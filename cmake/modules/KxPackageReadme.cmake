@@ -2,13 +2,27 @@
 # the package is for, the runtime DLLs it carries or expects, and what a host built the other
 # way needs instead. Windows users open it in any editor, so every line ends in CRLF.
 #
-# In a build tree KxPackageRules.cmake calls kx_package_readme(). The same file runs as a script,
-# so that the README of a build that cannot be made here is still written and checked:
+# It lists the names the provider imports from the host's services library, read from the built
+# KXProvider.dll's import table. So in a build tree KxPackageRules.cmake writes the rest at
+# configure time with kx_package_readme_draft(), and a build step fills the names in from the
+# DLL once it is linked, running this file as a script:
+#   cmake -DKX_README_DRAFT=<draft> -DKX_PROVIDER_DLL=<dll> -DKX_README_OUTPUT=<file> -P ...
+# The same file writes the whole README in one go, so that the README of a build that cannot
+# be made here is still written and checked:
 #   cmake -DKX_PACKAGE_FLAVOUR=win32-msvc -DKX_README_OUTPUT=<file> -DPROJECT_NAME=<name>
 #         -DPROJECT_VERSION=<version> -DKX_SAMPLE_DISCOVERY_FOLDER=<folder>
-#         [-DKX_LICENSE_TABLE=<rows>] -P cmake/modules/KxPackageReadme.cmake
+#         -DKX_PROVIDER_DLL=<dll> [-DKX_LICENSE_TABLE=<rows>]
+#         -P cmake/modules/KxPackageReadme.cmake
 
 set(KX_README_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
+include(${CMAKE_CURRENT_LIST_DIR}/KxPeImports.cmake)
+
+# The headers of the package's include/ folder, from the project root: what a host and its
+# services library are built against, the very files the provider's own build includes.
+set(KX_PACKAGE_HEADERS provider/interface/KXProvider.h host/Logger.h host/ConfigurationManager.h
+                       host/HostApi.h)
+set(KX_HOST_SERVICES_DLL HostServices.dll)
+set(KX_README_IMPORTS_PLACEHOLDER "@KX_README_IMPORTED_NAMES@")
 
 # The two packages, by the kind of host each is for, and the file name of each (without .zip).
 set(KX_PACKAGE_FLAVOUR_MINGW win32-mingw)
@@ -42,8 +56,12 @@ uses the Visual C++ runtime (msvcp140.dll, vcruntime140.dll) instead of these DL
 "unpack it over this package and a debugger finds each binary's symbols beside
 it (each binary carries a debug link to its .debug file).")
     set(KX_README_INSTALL_RUNTIME_win32-mingw
-"Copy the three runtime DLLs beside it
-   unless the host ships the same MinGW-w64 GCC runtime already.")
+"Unless the host ships the same
+   MinGW-w64 GCC runtime already, copy the three runtime DLLs to where the loader looks
+   for them, which depends on how the host loads the provider (\"Where the DLLs must be\").")
+    set(KX_README_PLACEMENT_RUNTIME_win32-mingw
+"HostServices.dll and the three runtime DLLs, which a host built
+with the same shared runtime has loaded already")
     set(KX_README_LICENSE_SOURCE_win32-mingw
 "each notice is the copyright
 file of the Debian package the build took it from:")
@@ -72,17 +90,22 @@ WinDbg) finds each binary's .pdb file beside it.")
     set(KX_README_INSTALL_RUNTIME_win32-msvc
 "It needs no DLL of ours
    beside it, only the Visual C++ runtime that the host uses already.")
+    set(KX_README_PLACEMENT_RUNTIME_win32-msvc
+"HostServices.dll alone: the Visual C++ runtime lies in the
+system folder")
     set(KX_README_LICENSE_SOURCE_win32-msvc
 "each notice is the copyright
 file of the vcpkg port the build took it from:")
 endmacro()
 
-function(kx_package_readme flavour output)
+# The README with every part but the imported names, which stay a placeholder.
+function(kx_package_readme_draft flavour output)
     kx_package_readme_parts()
     if(NOT DEFINED KX_README_HOST_${flavour})
         message(FATAL_ERROR "No package README for the flavour '${flavour}'")
     endif()
-    foreach(part HOST RUNTIME_FILES KXQUERY_RUNTIME SYMBOLS INSTALL_RUNTIME LICENSE_SOURCE)
+    foreach(part HOST RUNTIME_FILES KXQUERY_RUNTIME SYMBOLS INSTALL_RUNTIME PLACEMENT_RUNTIME
+                 LICENSE_SOURCE)
         set(KX_README_${part} "${KX_README_${part}_${flavour}}")
     endforeach()
     set(KX_PACKAGE_FLAVOUR ${flavour})
@@ -94,13 +117,33 @@ function(kx_package_readme flavour output)
     file(STRINGS ${KX_README_SOURCE_DIR}/tests/tools/sample-all.txt KX_SAMPLE_VALUES)
     list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
 
-    # Substituted first, then written: the newlines inside the parts become CRLF as well.
+    set(KX_README_IMPORTED_NAMES ${KX_README_IMPORTS_PLACEHOLDER})
+    set(KX_HOST_SERVICES_DLL ${KX_HOST_SERVICES_DLL})
     file(READ ${KX_README_SOURCE_DIR}/packaging/README.txt.in template)
     string(CONFIGURE "${template}" text @ONLY)
-    file(CONFIGURE OUTPUT ${output} CONTENT "${text}" @ONLY NEWLINE_STYLE CRLF)
+    file(WRITE ${output} "${text}")
+endfunction()
+
+# The README from its draft, with the names the provider imports from the services library,
+# one a line. Replaced, not configured: decorated MSVC names are full of '@'. Every newline,
+# those inside the parts as well, becomes CRLF here.
+function(kx_package_readme_finish draft provider output)
+    kx_pe_imported_names(${provider} ${KX_HOST_SERVICES_DLL} names)
+    if(NOT names)
+        message(FATAL_ERROR "${provider} imports nothing from ${KX_HOST_SERVICES_DLL}")
+    endif()
+    list(JOIN names "\n    " names)
+    file(READ ${draft} text)
+    string(REPLACE "${KX_README_IMPORTS_PLACEHOLDER}" "    ${names}" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${output} "${text}")
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     cmake_minimum_required(VERSION 3.20)
-    kx_package_readme(${KX_PACKAGE_FLAVOUR} ${KX_README_OUTPUT})
+    if(NOT KX_README_DRAFT)
+        set(KX_README_DRAFT ${KX_README_OUTPUT}.draft)
+        kx_package_readme_draft(${KX_PACKAGE_FLAVOUR} ${KX_README_DRAFT})
+    endif()
+    kx_package_readme_finish(${KX_README_DRAFT} ${KX_PROVIDER_DLL} ${KX_README_OUTPUT})
 endif()

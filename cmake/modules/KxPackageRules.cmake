@@ -82,8 +82,28 @@ include(KxLicenseNotices)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/tests/tools/sample-all.txt
              ${PROJECT_SOURCE_DIR}/packaging/README.txt.in)
-kx_package_readme(${KX_PACKAGE_FLAVOUR} ${KX_PACKAGE_STAGE}/README.txt)
+# Its names of the host services the provider imports come from the linked DLL.
+kx_package_readme_draft(${KX_PACKAGE_FLAVOUR} ${KX_PACKAGE_STAGE}/README.txt.draft)
+add_custom_command(
+    OUTPUT ${KX_PACKAGE_STAGE}/README.txt
+    COMMAND ${CMAKE_COMMAND} -DKX_README_DRAFT=${KX_PACKAGE_STAGE}/README.txt.draft
+            -DKX_PROVIDER_DLL=$<TARGET_FILE:KXProvider>
+            -DKX_README_OUTPUT=${KX_PACKAGE_STAGE}/README.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/modules/KxPackageReadme.cmake
+    DEPENDS ${KX_PACKAGE_STAGE}/README.txt.draft KXProvider
+            ${PROJECT_SOURCE_DIR}/cmake/modules/KxPackageReadme.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/modules/KxPeImports.cmake
+    COMMENT "Package README: the host services KXProvider.dll imports"
+    VERBATIM)
+add_custom_target(kx_package_readme ALL DEPENDS ${KX_PACKAGE_STAGE}/README.txt)
 kx_package_file(${KX_PACKAGE_STAGE}/README.txt README.txt . runtime)
+
+# What a host and its services library are built against: the headers the provider's own
+# build includes.
+foreach(header ${KX_PACKAGE_HEADERS})
+    get_filename_component(name ${header} NAME)
+    kx_package_file(${PROJECT_SOURCE_DIR}/${header} ${name} include runtime)
+endforeach()
 
 # SHA256SUMS lists every other file of the package, written after them.
 get_property(KX_PACKAGE_FILES GLOBAL PROPERTY KX_PACKAGE_FILES)

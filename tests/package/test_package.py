@@ -28,7 +28,9 @@ LICENSES = ["licenses/%s.txt" % name
 BINARIES = (["KXProvider.dll"] + RUNTIME +
             ["kxquery/" + name for name in ["kxquery.exe", "KXProvider.dll", "HostServices.dll"]
              + RUNTIME] + ["kxquery/sample-kxfwscan/KXFwScan.dll"])
-EXPECTED = sorted(BINARIES + LICENSES + ["README.txt", "SHA256SUMS"])
+HEADERS = ["include/%s.h" % name
+           for name in ("KXProvider", "Logger", "ConfigurationManager", "HostApi")]
+EXPECTED = sorted(BINARIES + LICENSES + HEADERS + ["README.txt", "SHA256SUMS"])
 
 # What Windows itself provides; everything else a binary imports must lie beside it.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "version.dll",

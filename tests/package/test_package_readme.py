@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The README.txt of each package flavour, written by the same CMake script the package rules
 use: it names the host compiler it is for, the runtime DLLs it carries or expects, and the
-package a host built the other way needs; every line ends in CRLF. The Visual Studio package
-cannot be built here, so its README is checked this way in every tree."""
+package a host built the other way needs, and the names the provider it is given imports from
+HostServices.dll; every line ends in CRLF. The Visual Studio package cannot be built here, so
+its README is checked this way in every tree, written for this tree's provider."""
 
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -14,6 +16,25 @@ SCRIPT = os.environ["KX_PACKAGE_README_SCRIPT"]
 NAME = os.environ["KX_PROJECT_NAME"]
 VERSION = os.environ["KX_VERSION"]
 SAMPLE_FOLDER = os.environ["KX_SAMPLE_DISCOVERY_FOLDER"]
+PROVIDER = os.environ["KX_PROVIDER_DLL"]
+ABI = os.environ["KX_CXX_ABI"]
+
+# What the provider of each C++ ABI imports from HostServices.dll, as its compiler decorates
+# the four calls of Logger.h and ConfigurationManager.h.
+HOST_SERVICES_IMPORTS = {
+    "mingw": [
+        "_ZN20ConfigurationManager18getDefaultInstanceERKNS_5ScopeE",
+        "_ZN20ConfigurationManager8getValueERKNSt7__cxx1112basic_string"
+        "IcSt11char_traitsIcESaIcEEERS5_",
+        "_ZN6Logger18getDefaultInstanceEv",
+        "_ZN6Logger5writeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"],
+    "msvc": [
+        "?getDefaultInstance@ConfigurationManager@@SAAAV1@ABW4Scope@1@@Z",
+        "?getDefaultInstance@Logger@@SAAAV1@XZ",
+        "?getValue@ConfigurationManager@@QAEHABV?$basic_string@DU?$char_traits@D@std@@"
+        "V?$allocator@D@2@@std@@AAV23@@Z",
+        "?write@Logger@@QAEXABV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@@Z"],
+}
 
 MINGW_RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
 VISUAL_CPP_RUNTIME = ["msvcp140.dll", "vcruntime140.dll"]
@@ -41,7 +62,8 @@ class PackageReadmeTest(unittest.TestCase):
             subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=" + flavour,
                             "-DKX_README_OUTPUT=" + output, "-DPROJECT_NAME=" + NAME,
                             "-DPROJECT_VERSION=" + VERSION,
-                            "-DKX_SAMPLE_DISCOVERY_FOLDER=" + SAMPLE_FOLDER, "-P", SCRIPT],
+                            "-DKX_SAMPLE_DISCOVERY_FOLDER=" + SAMPLE_FOLDER,
+                            "-DKX_PROVIDER_DLL=" + PROVIDER, "-P", SCRIPT],
                            check=True)
             with open(output, "rb") as file:
                 return file.read()
@@ -53,7 +75,8 @@ class PackageReadmeTest(unittest.TestCase):
                 self.assertGreater(data.count(b"\r\n"), 100)
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line ends in LF")
                 self.assertEqual(data.count(b"\r"), data.count(b"\r\n"), "a lone CR")
-                self.assertNotIn(b"@", data, "a placeholder left unfilled")
+                self.assertIsNone(re.search(rb"@(KX|PROJECT)_[A-Z_]+@", data),
+                                  "a placeholder left unfilled")
 
     def test_names_its_host_its_runtime_and_the_other_package(self):
         for flavour, (host, carried, expected, other, other_runtime) in FLAVOURS.items():
@@ -79,6 +102,40 @@ class PackageReadmeTest(unittest.TestCase):
             for step in steps:
                 with self.subTest(flavour=flavour, step=step):
                     self.assertIn(step, text)
+
+    def test_lists_the_names_the_provider_imports_from_the_host_services(self):
+        for flavour in FLAVOURS:
+            with self.subTest(flavour=flavour):
+                text = self.readme(flavour).decode("utf-8")
+                listed = text.split("imports exactly these names from it:\r\n\r\n", 1)[1]
+                listed = listed.split("\r\n\r\n", 1)[0].split("\r\n")
+                self.assertEqual([name.strip() for name in listed], HOST_SERVICES_IMPORTS[ABI])
+
+    def test_a_provider_that_is_no_pe_image_stops_with_its_name(self):
+        with open(PROVIDER, "rb") as file:
+            image = file.read()
+        header = int.from_bytes(image[60:64], "little")
+        # (what the file is, its bytes, the error it stops with)
+        cases = [("text", b"This is no DLL.\r\n" * 8, "is no PE image"),
+                 ("cut off in its headers", image[:header + 30], "ends inside its headers"),
+                 ("a 64-bit image", image[:header + 24] + b"\x0b\x02" + image[header + 26:],
+                  "is no 32-bit PE image")]
+        for name, data, error in cases:
+            with self.subTest(file=name), \
+                    tempfile.TemporaryDirectory(prefix="kx-readme-") as folder:
+                provider = os.path.join(folder, "KXProvider.dll")
+                with open(provider, "wb") as file:
+                    file.write(data)
+                output = os.path.join(folder, "README.txt")
+                result = subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=win32-mingw",
+                                         "-DKX_README_OUTPUT=" + output,
+                                         "-DPROJECT_NAME=" + NAME, "-DPROJECT_VERSION=" + VERSION,
+                                         "-DKX_SAMPLE_DISCOVERY_FOLDER=" + SAMPLE_FOLDER,
+                                         "-DKX_PROVIDER_DLL=" + provider, "-P", SCRIPT],
+                                        capture_output=True, text=True)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(error, " ".join(result.stderr.split()))
+                self.assertFalse(os.path.exists(output))
 
     def test_an_unknown_flavour_stops_with_its_name(self):
         result = subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=win64-clang",

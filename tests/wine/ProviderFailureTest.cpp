@@ -1,8 +1,12 @@
+#include "LoggingSource.h"
 #include "ProviderFixture.h"
 #include "ScopedErrorMode.h"
 #include "ScopedThreadErrorMode.h"
 
+#include <cstdlib>
 #include <functional>
+#include <set>
+#include <stdexcept>
 
 namespace kxtest {
 namespace {
@@ -166,6 +170,60 @@ TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
                 expectOneLogLine(lines, message);
             }
         }
+    }
+}
+
+// A file the test's environment names: the source file that writes the log lines, or the
+// README that lists them.
+std::string fileNamedBy(const char* variable) {
+    const char* const path = std::getenv(variable);
+    if (path == nullptr) {
+        throw std::runtime_error(std::string(variable) + " names no file");
+    }
+    return path;
+}
+
+LoggingSource loggingSource() {
+    return LoggingSource(fileNamedBy("KX_LOGGING_SOURCE"));
+}
+
+// Support matches log lines by their number: every build must log the line on which the
+// statement that wrote the message stands, whatever its compiler makes of a macro argument,
+// and the README lists each line with that number.
+TEST_F(ProviderFailures, EachLogLineNamesTheLineOfTheStatementThatWroteItAsTheReadmeSays) {
+    const LoggingSource source = loggingSource();
+    const std::string readme = readFile(fileNamedBy("KX_README"));
+    std::set<unsigned long> reached;
+    for (const FailureRoad& road : kFailureRoads) {
+        SCOPED_TRACE(road.name);
+        resetSurroundings();
+        if (road.prepare(*this).empty()) {
+            continue;
+        }
+        EXPECT_EQ(query("KX_System.FWVersion"), std::nullopt);
+        const std::vector<std::string> lines = hostservices::takeLogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const LogLineParts parts = splitLogLine(lines.front());
+        const auto statement = source.statementWriting(parts.message);
+        ASSERT_TRUE(statement) << "no one logging statement in the source writes " << lines.front();
+        EXPECT_EQ(parts.sourceLine, std::to_string(statement->line))
+            << lines.front() << "\nwritten by: " << source.text(statement->line);
+        reached.insert(statement->line);
+
+        const std::string documented =
+            parts.sourceName + "[" + parts.sourceLine + "] -> " + statement->literal;
+        EXPECT_NE(readme.find(documented), std::string::npos)
+            << "the README does not list " << documented;
+    }
+    EXPECT_EQ(reached, source.statementLines()) << "a logging statement that no road reaches";
+}
+
+TEST(LoggingSourceFile, EachLoggingStatementStandsOnALineOfItsOwn) {
+    const LoggingSource source = loggingSource();
+    EXPECT_FALSE(source.statementLines().empty());
+    for (const unsigned long line : source.statementsSpanningLines()) {
+        ADD_FAILURE() << "the logging statement on line " << line
+                      << " does not stand on one line: " << source.text(line);
     }
 }
 

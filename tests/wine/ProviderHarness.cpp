@@ -32,6 +32,19 @@ void writeFile(const std::string& path, const std::string& contents) {
     }
 }
 
+std::string readFile(const std::string& path) {
+    const kxtools::OwnedFile file = kxtools::openFile(path, "rb");
+    if (!file) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    std::string contents;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+        contents.append(buffer, got);
+    }
+    return contents;
+}
+
 std::string recordBytes(const RecordBuilder& builder) {
     return std::string(reinterpret_cast<const char*>(builder.bytes()), sizeof(kx::KxSystemInfo));
 }

@@ -24,6 +24,7 @@ std::string fixtureFolder(const std::string& name);
 std::string scratchFolder();
 
 void writeFile(const std::string& path, const std::string& contents);
+std::string readFile(const std::string& path);
 std::string recordBytes(const RecordBuilder& builder);
 
 struct LogLineParts {

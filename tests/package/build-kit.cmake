@@ -1,0 +1,24 @@
+# Test step: gives the integrator's kit (kit/) the package's include/ folder alone and builds
+# it in the tree. From the zip's include/ where the tree makes a package (KX_PACKAGE); where it
+# does not, the MSVC-ABI tree, from the headers the package would carry (KX_PACKAGE_HEADERS).
+#   cmake -DKX_KIT_DIR=<folder> -DKX_BUILD_DIR=<tree> -DKX_PACKAGE=<zip> | -DKX_PACKAGE_HEADERS=<files>
+#         -P build-kit.cmake
+cmake_minimum_required(VERSION 3.20)
+string(REPLACE "|" ";" KX_PACKAGE_HEADERS "${KX_PACKAGE_HEADERS}")
+file(REMOVE_RECURSE ${KX_KIT_DIR}/include ${KX_KIT_DIR}/unpacked)
+if(KX_PACKAGE)
+    file(ARCHIVE_EXTRACT INPUT ${KX_PACKAGE} DESTINATION ${KX_KIT_DIR}/unpacked PATTERNS include)
+    if(NOT IS_DIRECTORY ${KX_KIT_DIR}/unpacked/include)
+        message(FATAL_ERROR "${KX_PACKAGE} holds no include folder")
+    endif()
+    file(RENAME ${KX_KIT_DIR}/unpacked/include ${KX_KIT_DIR}/include)
+    file(REMOVE_RECURSE ${KX_KIT_DIR}/unpacked)
+else()
+    file(COPY ${KX_PACKAGE_HEADERS} DESTINATION ${KX_KIT_DIR}/include)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${KX_BUILD_DIR} --target kx_kit_host
+                        kx_kit_services
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the kit did not build from ${KX_KIT_DIR}/include alone")
+endif()

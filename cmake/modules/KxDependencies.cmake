@@ -26,10 +26,12 @@ if(KX_PACKAGE_CONFIGS)
         include(KxVcpkgBaseline)
     endif()
 
-    # Says which version each build took, and from where.
+    # Says which version each build took, and from where; the unit tests hold the version said
+    # (KX_ANNOUNCED_VERSION_<package>) to the headers they compile.
     macro(kx_found_package package)
         find_package(${package} CONFIG REQUIRED)
         message(STATUS "${package} ${${package}_VERSION}: ${${package}_DIR}")
+        set_property(GLOBAL PROPERTY KX_ANNOUNCED_VERSION_${package} ${${package}_VERSION})
     endmacro()
     function(kx_packaged_library name package target)
         kx_found_package(${package})

@@ -2,12 +2,15 @@
 # starts one wine server for the whole run (fixture "wine") and stops it at the end. On Windows
 # itself the programs run as they are.
 
-# Marks tests that run Windows programs. A program that overflows its stack under Wine starts
-# Wine's debugger, which then waits: the time limit turns that into a failure instead of a run
-# that never ends. The longest of these tests takes well under a minute.
+# Marks tests that run Windows programs. A program that hangs, or one that starts Wine's crash
+# debugger where the prefix has not turned it off, would wait for good: the time limit turns
+# that into a failure instead of a run that never ends. The longest of these tests takes well
+# under a minute. The harness's self-test (tests/wine/harness) checks every such test for it.
+set(KX_WINE_TEST_TIMEOUT 300)
 function(kx_wine_tests)
     if(CMAKE_CROSSCOMPILING)
-        set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+        set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine
+                             TIMEOUT ${KX_WINE_TEST_TIMEOUT})
     endif()
 endfunction()
 

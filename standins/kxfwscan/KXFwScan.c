@@ -3,7 +3,9 @@
  * (size field 448, every other byte zero), then fills it from the raw 448-byte file named by
  * KXFWSCAN_RECORD, or with a built-in sample when that is unset. KXFWSCAN_RESULT, a signed
  * decimal, overrides the result. Each time it is loaded into a process it adds one to
- * KXFWSCAN_LOADS there, when that is set, so that tests can tell whether it was loaded at all.
+ * KXFWSCAN_LOADS there, when that is set, so that tests can tell whether it was loaded at all;
+ * where KXFWSCAN_LOAD_ERROR_MODE and KXFWSCAN_CALL_ERROR_MODE are set, it writes its thread's
+ * error mode into them while it is loaded and when it is called.
  * Written in C so that loading it pulls in no C++ runtime.
  */
 
@@ -99,11 +101,21 @@ static void countLoad(void) {
     }
 }
 
+static void recordErrorMode(const char* variable) {
+    char setting[KXFWSCAN_MAX_SETTING];
+    char mode[16];
+    if (readSetting(variable, setting)) {
+        sprintf(mode, "%lu", (unsigned long)GetThreadErrorMode());
+        SetEnvironmentVariableA(variable, mode);
+    }
+}
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     (void)instance;
     (void)reserved;
     if (reason == DLL_PROCESS_ATTACH) {
         countLoad();
+        recordErrorMode(KXFWSCAN_LOAD_ERROR_MODE_VARIABLE);
     }
     return TRUE;
 }
@@ -111,6 +123,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 int KX_CDECL GetUpdKxInfo(unsigned char* record) {
     wchar_t path[KXFWSCAN_MAX_SETTING];
     int result;
+    recordErrorMode(KXFWSCAN_CALL_ERROR_MODE_VARIABLE);
     if (record == NULL) {
         return KXFWSCAN_NO_RECORD;
     }

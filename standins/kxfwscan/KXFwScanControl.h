@@ -14,6 +14,11 @@
 #define KXFWSCAN_RESULT_VARIABLE "KXFWSCAN_RESULT"
 /* Where set, one is added to it each time the stand-in is loaded into the process. */
 #define KXFWSCAN_LOADS_VARIABLE "KXFWSCAN_LOADS"
+/* Where set, the stand-in writes its thread's error mode there, in decimal, while it is being
+ * loaded (DllMain on process attach) and when GetUpdKxInfo is called: the modes that a
+ * critical error in the library's own loading or work would meet. */
+#define KXFWSCAN_LOAD_ERROR_MODE_VARIABLE "KXFWSCAN_LOAD_ERROR_MODE"
+#define KXFWSCAN_CALL_ERROR_MODE_VARIABLE "KXFWSCAN_CALL_ERROR_MODE"
 
 enum KxFwScanResult {
     KXFWSCAN_OK = 0,

@@ -55,10 +55,14 @@ class PackageTest(package_files.UnpackedPackages):
     def test_package_holds_exactly_the_expected_files(self):
         self.assertEqual(self.files(self.root), EXPECTED)
 
-    def test_checksums_cover_every_other_file_and_match(self):
+    def test_checksums_cover_every_other_file_in_sorted_order_and_match(self):
         with open(os.path.join(self.root, "SHA256SUMS"), encoding="ascii") as file:
             listed = dict(reversed(line.rstrip("\n").split("  ", 1)) for line in file)
-        self.assertEqual(sorted(listed), [f for f in EXPECTED if f != "SHA256SUMS"])
+        # Sorted, so that the file is the same from one build to the next: by the name that
+        # the install rules give each file, where those of the top folder start with "./".
+        self.assertEqual(list(listed),
+                         sorted((f for f in EXPECTED if f != "SHA256SUMS"),
+                                key=lambda path: path if "/" in path else "./" + path))
         for path, digest in listed.items():
             with self.subTest(path=path), open(os.path.join(self.root, path), "rb") as file:
                 self.assertEqual(sha256(file.read()).hexdigest(), digest)

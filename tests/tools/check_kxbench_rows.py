@@ -1,50 +1,143 @@
 #!/usr/bin/env python3
-"""A short kxbench run works end to end, and each row it prints holds together: the ratio's
-quartiles in order, the IQR their difference, one row per key kind and per thread count asked.
-No figure is held to a time.
+"""A short kxbench run works end to end, and each row it prints holds together with the pairs
+that --pairs prints below it: each pair's ratio is TN_GetValue's cost over the baseline's
+(time over time, or the baseline's rate over TN_GetValue's); each median, the ratio's quartiles
+and the IQR are those of the pairs; the ratio lies on the side of 1 that the row's own two
+medians give; one row per key kind and per thread count asked. No figure is held to a time.
 
 Usage: check_kxbench_rows.py <kxbench.exe> <kxbench options>...; --threads must come last."""
 
+import math
 import re
 import sys
 
 from windows_program import run
 
+FIGURE = r"(\d+(?:\.\d)?) (us|q/s)"
 # label, TN_GetValue's median and unit, the baseline's, then the ratio's median, [25% 75%], IQR.
-ROW = re.compile(r"^(\S+)\s+\d+(?:\.\d)? (?:us|q/s)\s+\d+(?:\.\d)? (?:us|q/s)\s+"
-                 r"(\d+\.\d{3})  \[(\d+\.\d{3}) (\d+\.\d{3})\]  (-?\d+\.\d{3})$")
+ROW = re.compile(r"^(\S+)\s+%s\s+%s\s+(\d+\.\d{3})  \[(\d+\.\d{3}) (\d+\.\d{3})\]  (-?\d+\.\d{3})$"
+                 % (FIGURE, FIGURE))
+# One pair below its row: TN_GetValue's figure, the baseline's, their ratio.
+PAIR = re.compile(r"^  pair (\d+)\s+%s\s+%s\s+(\d+\.\d{3})$" % (FIGURE, FIGURE))
 HEADER = re.compile(r"^(key kind|threads)\s+TN_GetValue\s+baseline\s+ratio\s+\[25%\s+75%\]\s+IQR$")
-# Each figure is printed to three decimals: a difference of two is off by up to 0.001.
+# Each ratio is printed to three decimals: one recomputed from printed ratios is off by up to
+# 0.001, and so is a difference of two.
 ROUNDING = 0.0015
+# The cost of TN_GetValue over the baseline's, from the two figures as each unit gives them: a
+# time grows with the cost, a rate shrinks.
+COST_RATIO = {"us": lambda provider, baseline: provider / baseline,
+              "q/s": lambda provider, baseline: baseline / provider}
+DECIMALS = {"us": 1, "q/s": 0}
+
+
+class Row:
+    def __init__(self, match):
+        self.label = match.group(1)
+        self.provider, self.unit = float(match.group(2)), match.group(3)
+        self.baseline = float(match.group(4))
+        self.ratio, self.lower, self.upper, self.iqr = (float(figure)
+                                                        for figure in match.groups()[5:])
+        self.pairs = []  # (TN_GetValue's figure, the baseline's, the ratio printed)
 
 
 def tables(lines):
-    """{header label: [(row label, median, lower, upper, iqr)]} in the order printed."""
+    """{header label: [Row]} in the order printed."""
     found, current = {}, None
     for line in lines:
-        header = HEADER.match(line)
+        header, row, pair = HEADER.match(line), ROW.match(line), PAIR.match(line)
         if header:
             current = found.setdefault(header.group(1), [])
-            continue
-        row = ROW.match(line)
-        if row and current is not None:
-            current.append((row.group(1), *(float(figure) for figure in row.groups()[1:])))
+        elif row and current is not None:
+            current.append(Row(row))
+        elif pair and current:
+            current[-1].pairs.append((float(pair.group(2)), float(pair.group(4)),
+                                      float(pair.group(6))))
     return found
 
 
-def row_failures(label, median, lower, upper, iqr):
+def percentile(samples, fraction):
+    """As kxbench computes it: linear between the ranks around (count - 1) * fraction."""
+    ordered = sorted(samples)
+    position = (len(ordered) - 1) * fraction
+    below = math.floor(position)
+    above = min(below + 1, len(ordered) - 1)
+    return ordered[below] + (position - below) * (ordered[above] - ordered[below])
+
+
+def ratio_range(unit, provider, baseline):
+    """The least and greatest cost ratio of two figures as printed, each off by half a digit."""
+    half = 0.5 * 10 ** -DECIMALS[unit]
+    ends = [COST_RATIO[unit](provider + p, baseline + b) for p in (-half, half)
+            for b in (-half, half)]
+    return min(ends), max(ends)
+
+
+def side_of_one(value):
+    return (value > 1) - (value < 1)
+
+
+def pair_failures(row):
     failures = []
-    if not lower <= median <= upper:
-        failures.append("%s: quartiles out of order: 25%% %.3f, median %.3f, 75%% %.3f"
-                        % (label, lower, median, upper))
-    if abs(iqr - (upper - lower)) > ROUNDING:
-        failures.append("%s: IQR %.3f is not 75%% - 25%% = %.3f" % (label, iqr, upper - lower))
+    for number, (provider, baseline, ratio) in enumerate(row.pairs, 1):
+        least, greatest = ratio_range(row.unit, provider, baseline)
+        if not least - 0.0005 <= ratio <= greatest + 0.0005:
+            failures.append("%s pair %d: ratio %.3f, but its figures %s and %s %s give %.3f"
+                            % (row.label, number, ratio, provider, baseline, row.unit,
+                               COST_RATIO[row.unit](provider, baseline)))
+    columns = (("TN_GetValue", row.provider, [pair[0] for pair in row.pairs]),
+               ("baseline", row.baseline, [pair[1] for pair in row.pairs]))
+    for name, median, figures in columns:
+        recomputed = percentile(figures, 0.5)
+        if abs(median - recomputed) > 1.0001 * 10 ** -DECIMALS[row.unit]:
+            failures.append("%s: %s column %s %s, but the median of its pairs is %s"
+                            % (row.label, name, median, row.unit, round(recomputed, 2)))
+    ratios = [pair[2] for pair in row.pairs]
+    for name, printed, fraction in (("25%", row.lower, 0.25), ("median", row.ratio, 0.5),
+                                    ("75%", row.upper, 0.75)):
+        if abs(printed - percentile(ratios, fraction)) > ROUNDING:
+            failures.append("%s: ratio %s %.3f, but that of its pairs is %.3f"
+                            % (row.label, name, printed, percentile(ratios, fraction)))
     return failures
+
+
+def direction_failures(row):
+    """Where every pair has TN_GetValue on one side of the baseline, so must both medians be,
+    and the ratio then lies on that side of 1."""
+    sides = {side_of_one(pair[2]) for pair in row.pairs}
+    if len(sides) != 1 or 0 in sides:
+        return []
+    side = sides.pop()
+    from_medians = side_of_one(COST_RATIO[row.unit](row.provider, row.baseline))
+    if from_medians == -side or side_of_one(row.ratio) != side:
+        return ["%s: ratio %.3f, but the medians %s and %s %s give %.3f"
+                % (row.label, row.ratio, row.provider, row.baseline, row.unit,
+                   COST_RATIO[row.unit](row.provider, row.baseline))]
+    return []
+
+
+def row_failures(row, pairs_expected):
+    failures = []
+    if not row.lower <= row.ratio <= row.upper:
+        failures.append("%s: quartiles out of order: 25%% %.3f, median %.3f, 75%% %.3f"
+                        % (row.label, row.lower, row.ratio, row.upper))
+    if abs(row.iqr - (row.upper - row.lower)) > ROUNDING:
+        failures.append("%s: IQR %.3f is not 75%% - 25%% = %.3f"
+                        % (row.label, row.iqr, row.upper - row.lower))
+    if len(row.pairs) != pairs_expected:
+        return failures + ["%s: %d pairs printed, not %d"
+                           % (row.label, len(row.pairs), pairs_expected)]
+    return failures + pair_failures(row) + direction_failures(row)
+
+
+def option(options, name):
+    return int(options[options.index(name) + 1])
 
 
 def main(program, *options):
     threads = list(options[options.index("--threads") + 1:])
-    result = run(program, *options)
+    pairs_expected = {"key kind": option(options, "--rounds"),
+                      "threads": option(options, "--thread-rounds")}
+    result = run(program, "--pairs", *options)
     output = result.stdout.decode()
     failures = []
     if result.returncode != 0 or result.stderr:
@@ -52,15 +145,15 @@ def main(program, *options):
     found = tables(output.splitlines())
     if sorted(found) != ["key kind", "threads"] or not found["key kind"]:
         failures.append("no table of key kinds and of threads in:\n" + output)
-    elif [row[0] for row in found["threads"]] != threads:
-        failures.append("thread rows %s, not %s" % ([row[0] for row in found["threads"]],
+    elif [row.label for row in found["threads"]] != threads:
+        failures.append("thread rows %s, not %s" % ([row.label for row in found["threads"]],
                                                     threads))
-    for rows in found.values():
+    for table, rows in found.items():
         for row in rows:
-            failures += row_failures(*row)
+            failures += row_failures(row, pairs_expected[table])
     for failure in failures:
         print(failure, file=sys.stderr)
-    print("FAIL" if failures else "ok: %d rows, each IQR = 75%% - 25%%"
+    print("FAIL" if failures else "ok: %d rows, each one with its pairs"
           % sum(len(rows) for rows in found.values()))
     return 1 if failures else 0
 

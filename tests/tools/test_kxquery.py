@@ -19,6 +19,8 @@ from windows_program import (UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture, f
 from windows_program import run as run_program
 
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
+# A line of Wine's own debug output, such as "0118:err:module:import_dll Library ... not found".
+WINE_DEBUG_LINE = re.compile(r"^(?:[0-9a-f]+:)+(?:err|warn|fixme|trace):\w+:", re.M)
 
 
 def record(manufacturer=b"Contoso", fw_version=(1, 2, 3, 4), capabilities=7, entries=()):
@@ -119,6 +121,16 @@ class KxQueryTest(ScratchFolderTest):
                     self.assertEqual(len(lines), 2, lines)
                     self.assertTrue(lines[1].startswith("kxquery: every key failed the same way: "))
                     self.assertIn(diagnosis, lines[1])
+
+    def test_missing_dependency_shows_the_diagnosis_without_the_loaders_own_lines(self):
+        folder = folder_arg(fixture("missing-dependency"))
+        result = run("--bin-path", folder, "KX_System.FWVersion")
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(self.log_messages(result.stderr),
+                         ["KX Discovery library load failed. Cause: LoadLibrary(" + folder +
+                          "KXFwScan.dll) Failed. errorCode: 126"])
+        self.assertIsNone(WINE_DEBUG_LINE.search(result.stderr.decode("latin-1")), result.stderr)
 
     def test_record_file_is_checked_first_with_the_words_of_explain(self):
         short = windows_path(self.write_record("short.record", record()[:447]))

@@ -120,6 +120,11 @@ const FailureRoad kFailureRoads[] = {
          test.serveResult("-2147483648");
          return std::string(kEntryFailed) + "2147483648";
      }},
+    {"result setting that is not a number",
+     [](ProviderTest& test) {
+         test.serveResult("12x");
+         return entryFailed(KXFWSCAN_BAD_RESULT_SETTING);
+     }},
     {"record file missing",
      [](ProviderTest& test) {
          test.serveRecordFile(scratchFolder() + "no-such.record");
@@ -250,6 +255,22 @@ TEST_F(ProviderFailures, AQueryGivesTheCallingThreadItsErrorModeBackAndLeavesThe
             EXPECT_EQ(GetErrorMode(), processMode);
             hostservices::takeLogLines();
         }
+    }
+}
+
+// The library is loaded with critical-error dialogs suppressed on the calling thread, which
+// then has its own mode back for the entry point: the stand-in writes down the modes it meets.
+TEST_F(ProviderFailures, TheLoadRunsWithoutCriticalErrorDialogsAndTheCallInTheHostsMode) {
+    for (const DWORD hostMode : {DWORD{0}, static_cast<DWORD>(SEM_NOOPENFILEERRORBOX)}) {
+        SCOPED_TRACE("host thread error mode " + std::to_string(hostMode));
+        const kx::ScopedThreadErrorMode thread(hostMode);
+        const ScopedEnvironment atLoad(KXFWSCAN_LOAD_ERROR_MODE_VARIABLE, "not recorded");
+        const ScopedEnvironment atCall(KXFWSCAN_CALL_ERROR_MODE_VARIABLE, "not recorded");
+        ASSERT_EQ(GetThreadErrorMode(), hostMode) << "before the query";
+        EXPECT_EQ(query("KX_System.FWVersion"), "12.0.1045.3");
+        EXPECT_EQ(atLoad.value(), std::to_string(SEM_FAILCRITICALERRORS)) << "in DllMain";
+        EXPECT_EQ(atCall.value(), std::to_string(hostMode)) << "in GetUpdKxInfo";
+        EXPECT_EQ(GetThreadErrorMode(), hostMode) << "after the query";
     }
 }
 

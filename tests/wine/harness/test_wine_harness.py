@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The Wine harness's safety nets: a test program that dies of an unhandled exception ends at
+once with a failing status and nothing from Wine's crash debugger in its output; a test that
+hangs is stopped at its time limit and reported as a failure; and every test that runs Windows
+programs carries the harness's time limit and its wine session."""
+
+import json
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from windows_program import RUNNER, WINE_RUN
+
+CTEST = os.environ["KX_CTEST"]
+BUILD_DIR = os.environ["KX_BUILD_DIR"]
+HARNESS_TESTS_DIR = os.environ["KX_HARNESS_TESTS_DIR"]
+FIXTURE = os.environ["KX_HARNESS_FIXTURE"]
+TIME_LIMIT = float(os.environ["KX_WINE_TEST_TIMEOUT"])
+HANG_TIME_LIMIT = float(os.environ["KX_HANG_TIME_LIMIT"])
+# Long enough for Wine to start a program and take it down, far shorter than a debugger that
+# prints a backtrace or waits for good.
+AT_ONCE = 30
+
+
+def run_bounded(command, limit):
+    """(exit status or None where it ran past limit seconds, stdout, stderr, seconds taken). The
+    output goes through files, not pipes: a debugger that a crash starts would hold a pipe open
+    after the program is killed."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.monotonic()
+        process = subprocess.Popen(command, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+        try:
+            status = process.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            status = None
+        elapsed = time.monotonic() - start
+        out.seek(0)
+        err.seek(0)
+        return status, out.read(), err.read(), elapsed
+
+
+class WineHarnessTest(unittest.TestCase):
+    def test_an_unhandled_exception_ends_the_program_at_once_with_only_its_own_output(self):
+        for failure in ("access-violation", "stack-overflow"):
+            with self.subTest(failure=failure):
+                status, out, err, elapsed = run_bounded([*RUNNER, FIXTURE, failure], AT_ONCE)
+                self.assertIsNotNone(status, "still running after %d s: %r" % (AT_ONCE, err))
+                self.assertNotEqual(status, 0)
+                self.assertEqual(out.decode("latin-1").splitlines(),
+                                 ["harness fixture: " + failure])
+                # Wine names the exception in one line of its own; its crash debugger would
+                # add a register dump and a backtrace.
+                lines = err.decode("latin-1").splitlines()
+                self.assertLessEqual(len(lines), 1, "%d lines on stderr:\n%s"
+                                     % (len(lines), "\n".join(lines[:40])))
+                self.assertTrue(all(line.startswith("wine: Unhandled ") for line in lines),
+                                lines)
+
+    def test_a_hang_is_stopped_at_its_time_limit_and_reported_as_a_failure(self):
+        # That folder's CTest file holds the hanging test alone, and its own Testing folder
+        # keeps this run's log apart from the run that started it.
+        status, out, err, elapsed = run_bounded(
+            [CTEST, "--test-dir", HARNESS_TESTS_DIR, "-C", "KxHarnessSelfTest",
+             "-R", "^wine_harness_hang$"], HANG_TIME_LIMIT + AT_ONCE)
+        text = out.decode("latin-1")
+        self.assertIsNotNone(status, "ctest still running after %d s" % elapsed)
+        self.assertNotEqual(status, 0, text)
+        self.assertRegex(text, r"wine_harness_hang \.+\*\*\*Timeout")
+        self.assertIn("0% tests passed, 1 tests failed out of 1", text)
+        self.assertGreaterEqual(elapsed, HANG_TIME_LIMIT)
+        self.assertLess(elapsed, HANG_TIME_LIMIT + AT_ONCE)
+
+    def test_every_test_that_runs_windows_programs_has_the_time_limit_and_the_session(self):
+        # Listed from a folder of its own that takes in the build tree's tests: ctest writes a
+        # log of each run into the folder it runs in, and the run under way has its own there.
+        with tempfile.TemporaryDirectory(prefix="kx-ctest-list-") as folder:
+            with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as file:
+                file.write('subdirs("%s")\n' % BUILD_DIR)
+            listing = subprocess.run([CTEST, "--test-dir", folder, "--show-only=json-v1"],
+                                     capture_output=True, check=True, timeout=AT_ONCE)
+        tests = json.loads(listing.stdout)["tests"]
+        checked = []
+        for test in tests:
+            properties = {item["name"]: item["value"] for item in test.get("properties", [])}
+            fixtures = properties.get("FIXTURES_REQUIRED", [])
+            if test.get("command", [""])[0] != WINE_RUN and "wine" not in fixtures:
+                continue
+            checked.append(test["name"])
+            with self.subTest(test=test["name"]):
+                self.assertIn("wine", fixtures)
+                self.assertGreater(properties.get("TIMEOUT", 0), 0, "no time limit")
+                self.assertLessEqual(properties["TIMEOUT"], TIME_LIMIT)
+        # This test and the GoogleTest programs, which CTest starts through the runner.
+        self.assertIn("wine_harness", checked)
+        self.assertIn("provider_dll_tests", checked)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -9,8 +9,9 @@
 set(KX_WINE_TEST_TIMEOUT 300)
 function(kx_wine_tests)
     if(CMAKE_CROSSCOMPILING)
-        set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine
-                             TIMEOUT ${KX_WINE_TEST_TIMEOUT})
+        # Appended, so that the fixtures a test already requires are kept.
+        set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine)
+        set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${KX_WINE_TEST_TIMEOUT})
     endif()
 endfunction()
 

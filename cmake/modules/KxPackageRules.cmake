@@ -19,14 +19,16 @@ endfunction()
 
 # MinGW: objcopy splits the debug information off a binary at build time, leaving a
 # stripped copy that carries a debug link to it, so that a debugger finds the symbols once
-# they are unpacked beside the binary.
+# they are unpacked beside the binary. objcopy writes a time into the PE header of both: the
+# build's own (KxReproducible.cmake), not the clock's.
 function(kx_split_debug_information key source name depends)
     set(stamp ${KX_PACKAGE_STAGE}/${key}.split)
+    set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KX_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
     add_custom_command(
         OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${KX_STRIPPED_DIR} ${KX_SYMBOLS_DIR}
-        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${source} ${KX_SYMBOLS_DIR}/${name}.debug
-        COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${KX_SYMBOLS_DIR}/${name}.debug
+        COMMAND ${objcopy} --only-keep-debug ${source} ${KX_SYMBOLS_DIR}/${name}.debug
+        COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${KX_SYMBOLS_DIR}/${name}.debug
                 ${source} ${KX_STRIPPED_DIR}/${name}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${depends}
@@ -101,4 +103,8 @@ set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${KX_SYMBOLS_FILE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+# CPack gives every zip entry the build's time, in UTC, as the zip format keeps local time.
+set(CPACK_PROJECT_CONFIG_FILE ${KX_PACKAGE_STAGE}/CPackEnvironment.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT
+     "set(ENV{SOURCE_DATE_EPOCH} @KX_SOURCE_DATE_EPOCH@)\nset(ENV{TZ} UTC)\n" @ONLY)
 include(CPack)

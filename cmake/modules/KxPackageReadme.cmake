@@ -1,12 +1,14 @@
 # The package's README.txt, from packaging/README.txt.in, for one package flavour: which host
 # the package is for, the runtime DLLs it carries or expects, and what a host built the other
-# way needs instead. Windows users open it in any editor, so every line ends in CRLF.
+# way needs instead, and whether its binaries are signed. Windows users open it in any
+# editor, so every line ends in CRLF.
 #
 # In a build tree KxPackageRules.cmake calls kx_package_readme(). The same file runs as a script,
 # so that the README of a build that cannot be made here is still written and checked:
 #   cmake -DKX_PACKAGE_FLAVOUR=win32-msvc -DKX_README_OUTPUT=<file> -DPROJECT_NAME=<name>
 #         -DPROJECT_VERSION=<version> -DKX_SAMPLE_DISCOVERY_FOLDER=<folder>
-#         [-DKX_LICENSE_TABLE=<rows>] -P cmake/modules/KxPackageReadme.cmake
+#         [-DKX_LICENSE_TABLE=<rows>] [-DKX_PACKAGE_SIGNED=ON]
+#         -P cmake/modules/KxPackageReadme.cmake
 
 set(KX_README_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
 
@@ -44,6 +46,12 @@ it (each binary carries a debug link to its .debug file).")
     set(KX_README_INSTALL_RUNTIME_win32-mingw
 "Copy the three runtime DLLs beside it
    unless the host ships the same MinGW-w64 GCC runtime already.")
+    set(KX_README_SIGNATURE_win32-mingw
+"The binaries in this package are unsigned: none carries an Authenticode signature.")
+    set(KX_README_SIGNATURE_win32-mingw_signed
+"KXProvider.dll, kxquery.exe, HostServices.dll and the stand-in KXFwScan.dll carry an
+Authenticode signature (Explorer: Properties, Digital Signatures). The runtime DLLs are
+MinGW-w64 GCC's, as Debian builds them, and are not signed.")
     set(KX_README_LICENSE_SOURCE_win32-mingw
 "each notice is the copyright
 file of the Debian package the build took it from:")
@@ -72,6 +80,10 @@ WinDbg) finds each binary's .pdb file beside it.")
     set(KX_README_INSTALL_RUNTIME_win32-msvc
 "It needs no DLL of ours
    beside it, only the Visual C++ runtime that the host uses already.")
+    set(KX_README_SIGNATURE_win32-msvc
+"This build signs nothing itself: a binary carries an Authenticode signature only where it
+was signed with signtool before the package was made (Explorer: Properties, Digital
+Signatures).")
     set(KX_README_LICENSE_SOURCE_win32-msvc
 "each notice is the copyright
 file of the vcpkg port the build took it from:")
@@ -82,7 +94,11 @@ function(kx_package_readme flavour output)
     if(NOT DEFINED KX_README_HOST_${flavour})
         message(FATAL_ERROR "No package README for the flavour '${flavour}'")
     endif()
-    foreach(part HOST RUNTIME_FILES KXQUERY_RUNTIME SYMBOLS INSTALL_RUNTIME LICENSE_SOURCE)
+    if(KX_PACKAGE_SIGNED)
+        set(KX_README_SIGNATURE_${flavour} "${KX_README_SIGNATURE_${flavour}_signed}")
+    endif()
+    foreach(part HOST RUNTIME_FILES KXQUERY_RUNTIME SYMBOLS INSTALL_RUNTIME SIGNATURE
+                 LICENSE_SOURCE)
         set(KX_README_${part} "${KX_README_${part}_${flavour}}")
     endforeach()
     set(KX_PACKAGE_FLAVOUR ${flavour})

@@ -8,6 +8,7 @@ set(KX_TOOL_DESTINATION kxquery)
 set(KX_SAMPLE_DESTINATION ${KX_TOOL_DESTINATION}/${KX_SAMPLE_DISCOVERY_FOLDER})
 set_property(GLOBAL PROPERTY KX_PACKAGE_FILES)
 set_property(GLOBAL PROPERTY KX_SPLIT_STAMPS)
+set_property(GLOBAL PROPERTY KX_SIGNED_FILES)
 
 # Installs one file of the package, and remembers it for SHA256SUMS.
 function(kx_package_file source name destination component)
@@ -54,6 +55,11 @@ function(kx_package_binary)
         kx_split_debug_information(${key} ${source} ${name} "${arg_TARGET};${arg_FILE}")
         set(binary ${KX_STRIPPED_DIR}/${name})
         set(symbols ${KX_SYMBOLS_DIR}/${name}.debug)
+        # Only the project's own binaries are signed, not the runtime DLLs it carries.
+        if(KX_PACKAGE_SIGNED AND arg_TARGET)
+            set_property(GLOBAL APPEND PROPERTY KX_SIGNED_FILES ${name})
+            set(binary ${KX_SIGNED_DIR}/${name})
+        endif()
     else()
         set(binary ${source})
         set(symbols $<TARGET_PDB_FILE:${arg_TARGET}>)
@@ -77,6 +83,16 @@ if(MINGW)
     endforeach()
     get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
     add_custom_target(kx_package_split ALL DEPENDS ${stamps})
+    # Everything the package step reads that a build makes, and nothing else: the tests that
+    # make packages in fresh trees build this alone.
+    add_custom_target(kx_package_inputs)
+    if(KX_PACKAGE_SIGNED)
+        get_property(signed GLOBAL PROPERTY KX_SIGNED_FILES)
+        kx_sign_package_files(${KX_STRIPPED_DIR} kx_package_split ${signed})
+        add_dependencies(kx_package_inputs kx_package_sign)
+    else()
+        add_dependencies(kx_package_inputs kx_package_split)
+    endif()
 endif()
 include(KxLicenseNotices)
 
@@ -103,6 +119,9 @@ set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${KX_SYMBOLS_FILE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+# The entries' owner: CMake 4.3 and later write these; 3.25 writes the packaging user's own.
+set(CPACK_ARCHIVE_UID 0)
+set(CPACK_ARCHIVE_GID 0)
 # CPack gives every zip entry the build's time, in UTC, as the zip format keeps local time.
 set(CPACK_PROJECT_CONFIG_FILE ${KX_PACKAGE_STAGE}/CPackEnvironment.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT

@@ -150,7 +150,10 @@ class SigningTest(unittest.TestCase):
         before = self.signed_files()
         self.assertEqual(sorted(before), sorted({os.path.basename(p) for p in SIGNED}))
         self.step(fresh_tree.run("--build", self.build, "--target", "kx_package_sign"))
-        self.assertEqual(self.signed_files(), before)
+        after = self.signed_files()
+        self.assertEqual(sorted(after), sorted(before))
+        self.assertEqual([name for name in before if after[name] != before[name]], [],
+                         "signed into other bytes")
 
     def test_the_password_is_in_no_file_of_the_build_tree_and_no_output(self):
         needle = self.password.encode()

@@ -109,6 +109,27 @@ install(CODE "set(KX_PACKAGE_FILES \"${KX_PACKAGE_FILES}\")
               include(\"${CMAKE_CURRENT_LIST_DIR}/../scripts/KxWriteChecksums.cmake\")"
         COMPONENT runtime)
 
+# CPack makes the package's folders with the umask's permissions, which the zip files keep:
+# each component's install gives them fixed ones at its end.
+set(folders)
+foreach(file ${KX_PACKAGE_FILES})
+    get_filename_component(folder ${file} DIRECTORY)
+    if(NOT folder STREQUAL ".")
+        list(APPEND folders ${folder})
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+set(permissions ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+foreach(component runtime symbols)
+    install(CODE "foreach(folder ${folders})
+                      set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+                      if(IS_DIRECTORY \"\${folder}\")
+                          file(CHMOD \"\${folder}\" PERMISSIONS ${permissions})
+                      endif()
+                  endforeach()"
+            COMPONENT ${component})
+endforeach()
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR ZIP)

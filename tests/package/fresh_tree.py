@@ -20,16 +20,19 @@ def copy_source(destination):
                     ignore=lambda folder, names: ["build"] if folder == SOURCE_DIR else [])
 
 
-def run(*args, env=None, cwd=None):
-    """A CMake run with its output, stdout and stderr together; never raises on failure."""
+def run(*args, env=None, cwd=None, umask=None):
+    """A CMake run with its output; never raises on failure. umask, when given, is the
+    run's own."""
     return subprocess.run([CMAKE] + list(args), capture_output=True, text=True, cwd=cwd,
-                          env=dict(os.environ, **(env or {})))
+                          env=dict(os.environ, **(env or {})),
+                          preexec_fn=None if umask is None else lambda: os.umask(umask))
 
 
-def configure(source, build, *options, env=None):
+def configure(source, build, *options, env=None, umask=None):
     """The Windows preset's configure, into build. The package step builds nothing else."""
     return run("--preset", "windows", "-S", source, "-B", build,
-               "-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON", *options, env=env, cwd=source)
+               "-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON", *options, env=env, cwd=source,
+               umask=umask)
 
 
 def build_time(configure_output):
@@ -38,9 +41,10 @@ def build_time(configure_output):
                          configure_output).group(1))
 
 
-def build_package(build, env=None):
+def build_package(build, env=None, umask=None):
     """Builds what the package needs, then the package; the first failing run, or the last."""
-    result = run("--build", build, "--parallel", JOBS, "--target", "kx_package_inputs", env=env)
+    result = run("--build", build, "--parallel", JOBS, "--target", "kx_package_inputs", env=env,
+                 umask=umask)
     if result.returncode == 0:
-        result = run("--build", build, "--target", "package", env=env)
+        result = run("--build", build, "--target", "package", env=env, umask=umask)
     return result

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reproducible packages: two copies of the source tree, in folders of different depth, each
-configured with the Windows preset and packaged in a fresh build tree of its own, give
-byte-identical zip files, which carry the build time configuring took from the commit. That
+configured with the Windows preset and packaged in a fresh build tree of its own, the second
+under another time zone and a stricter umask, give byte-identical zip files, which carry the
+build time configuring took from the commit. That
 time comes from SOURCE_DATE_EPOCH when it is set, from git otherwise, and without git from
 the top-level CMakeLists.txt; a SOURCE_DATE_EPOCH that is not a number stops configuring."""
 
@@ -46,19 +47,22 @@ class ReproducibleTest(unittest.TestCase):
                     or one.getinfo(name).date_time != two.getinfo(name).date_time]
 
     def test_two_fresh_trees_give_identical_packages(self):
-        sources = [os.path.join(self.scratch, "one", "kxprovider"),
-                   os.path.join(self.scratch, "two", "levels", "deeper", "kx")]
+        # Each tree: its source folder, its time zone and its umask.
+        trees = [(os.path.join(self.scratch, "one", "kxprovider"), "UTC", 0o022),
+                 (os.path.join(self.scratch, "two", "levels", "deeper", "kx"),
+                  "America/New_York", 0o077)]
         commit_time = int(subprocess.run(["git", "log", "-1", "--format=%ct"],
                                          cwd=fresh_tree.SOURCE_DIR, capture_output=True,
                                          text=True, check=True).stdout)
         packages = []
-        for source in sources:
+        for source, zone, umask in trees:
             fresh_tree.copy_source(source)
             build = os.path.join(source, "build", "windows")
-            configured = fresh_tree.configure(source, build, env=self.env)
+            env = dict(self.env, TZ=zone)
+            configured = fresh_tree.configure(source, build, env=env, umask=umask)
             self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
             self.assertEqual(fresh_tree.build_time(configured.stdout), commit_time)
-            built = fresh_tree.build_package(build, env=self.env)
+            built = fresh_tree.build_package(build, env=env, umask=umask)
             self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
             packages.append([os.path.join(build, name) for name in fresh_tree.PACKAGE_NAMES])
             provider = PeImage(os.path.join(build, "package-stage", "stripped", "KXProvider.dll"))

@@ -44,7 +44,12 @@ class ReproducibleTest(unittest.TestCase):
             return [name for name in names
                     if name not in one.namelist() or name not in two.namelist()
                     or one.read(name) != two.read(name)
-                    or one.getinfo(name).date_time != two.getinfo(name).date_time]
+                    or self.attributes(one.getinfo(name)) != self.attributes(two.getinfo(name))]
+
+    @staticmethod
+    def attributes(info):
+        """What the zip file keeps beside an entry's bytes: its time, permissions and extras."""
+        return info.date_time, info.external_attr, info.extra
 
     def test_two_fresh_trees_give_identical_packages(self):
         # Each tree: its source folder, its time zone and its umask.

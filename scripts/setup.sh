@@ -23,6 +23,8 @@ packages=(
     clang-tools-14 lld-14 llvm-14 libwine-dev:i386
     # 32-bit Wine, which runs the tests of both Windows trees
     wine wine32:i386
+    # Authenticode signing of the MinGW package, and the certificates of its test
+    osslsigncode openssl
 )
 
 missing=()

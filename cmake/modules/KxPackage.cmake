@@ -14,6 +14,7 @@ elseif(MSVC AND CMAKE_HOST_WIN32)
 else()
     return()
 endif()
+include(KxSigning)
 kx_package_file_name(${KX_PACKAGE_FLAVOUR} KX_PACKAGE_FILE_NAME)
 set(KX_SYMBOLS_FILE_NAME ${KX_PACKAGE_FILE_NAME}-symbols)
 

@@ -1,6 +1,7 @@
 # The package's README.txt, from packaging/README.txt.in, for one package flavour: which host
 # the package is for, the runtime DLLs it carries or expects, and what a host built the other
-# way needs instead. Windows users open it in any editor, so every line ends in CRLF.
+# way needs instead, and whether its binaries are signed. Windows users open it in any
+# editor, so every line ends in CRLF.
 #
 # It lists the names the provider imports from the host's services library, read from the built
 # KXProvider.dll's import table. So in a build tree KxPackageRules.cmake writes the rest at
@@ -11,7 +12,7 @@
 # be made here is still written and checked:
 #   cmake -DKX_PACKAGE_FLAVOUR=win32-msvc -DKX_README_OUTPUT=<file> -DPROJECT_NAME=<name>
 #         -DPROJECT_VERSION=<version> -DKX_SAMPLE_DISCOVERY_FOLDER=<folder>
-#         -DKX_PROVIDER_DLL=<dll> [-DKX_LICENSE_TABLE=<rows>]
+#         -DKX_PROVIDER_DLL=<dll> [-DKX_LICENSE_TABLE=<rows>] [-DKX_PACKAGE_SIGNED=ON]
 #         -P cmake/modules/KxPackageReadme.cmake
 
 set(KX_README_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
@@ -62,6 +63,12 @@ it (each binary carries a debug link to its .debug file).")
     set(KX_README_PLACEMENT_RUNTIME_win32-mingw
 "HostServices.dll and the three runtime DLLs, which a host built
 with the same shared runtime has loaded already")
+    set(KX_README_SIGNATURE_win32-mingw
+"The binaries in this package are unsigned: none carries an Authenticode signature.")
+    set(KX_README_SIGNATURE_win32-mingw_signed
+"KXProvider.dll, kxquery.exe, HostServices.dll and the stand-in KXFwScan.dll carry an
+Authenticode signature (Explorer: Properties, Digital Signatures). The runtime DLLs are
+MinGW-w64 GCC's, as Debian builds them, and are not signed.")
     set(KX_README_LICENSE_SOURCE_win32-mingw
 "each notice is the copyright
 file of the Debian package the build took it from:")
@@ -93,6 +100,10 @@ WinDbg) finds each binary's .pdb file beside it.")
     set(KX_README_PLACEMENT_RUNTIME_win32-msvc
 "HostServices.dll alone: the Visual C++ runtime lies in the
 system folder")
+    set(KX_README_SIGNATURE_win32-msvc
+"This build signs nothing itself: a binary carries an Authenticode signature only where it
+was signed with signtool before the package was made (Explorer: Properties, Digital
+Signatures).")
     set(KX_README_LICENSE_SOURCE_win32-msvc
 "each notice is the copyright
 file of the vcpkg port the build took it from:")
@@ -104,8 +115,11 @@ function(kx_package_readme_draft flavour output)
     if(NOT DEFINED KX_README_HOST_${flavour})
         message(FATAL_ERROR "No package README for the flavour '${flavour}'")
     endif()
+    if(KX_PACKAGE_SIGNED)
+        set(KX_README_SIGNATURE_${flavour} "${KX_README_SIGNATURE_${flavour}_signed}")
+    endif()
     foreach(part HOST RUNTIME_FILES KXQUERY_RUNTIME SYMBOLS INSTALL_RUNTIME PLACEMENT_RUNTIME
-                 LICENSE_SOURCE)
+                 SIGNATURE LICENSE_SOURCE)
         set(KX_README_${part} "${KX_README_${part}_${flavour}}")
     endforeach()
     set(KX_PACKAGE_FLAVOUR ${flavour})

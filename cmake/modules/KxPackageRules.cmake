@@ -8,6 +8,7 @@ set(KX_TOOL_DESTINATION kxquery)
 set(KX_SAMPLE_DESTINATION ${KX_TOOL_DESTINATION}/${KX_SAMPLE_DISCOVERY_FOLDER})
 set_property(GLOBAL PROPERTY KX_PACKAGE_FILES)
 set_property(GLOBAL PROPERTY KX_SPLIT_STAMPS)
+set_property(GLOBAL PROPERTY KX_SIGNED_FILES)
 
 # Installs one file of the package, and remembers it for SHA256SUMS.
 function(kx_package_file source name destination component)
@@ -19,14 +20,16 @@ endfunction()
 
 # MinGW: objcopy splits the debug information off a binary at build time, leaving a
 # stripped copy that carries a debug link to it, so that a debugger finds the symbols once
-# they are unpacked beside the binary.
+# they are unpacked beside the binary. objcopy writes a time into the PE header of both: the
+# build's own (KxReproducible.cmake), not the clock's.
 function(kx_split_debug_information key source name depends)
     set(stamp ${KX_PACKAGE_STAGE}/${key}.split)
+    set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KX_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
     add_custom_command(
         OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${KX_STRIPPED_DIR} ${KX_SYMBOLS_DIR}
-        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${source} ${KX_SYMBOLS_DIR}/${name}.debug
-        COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${KX_SYMBOLS_DIR}/${name}.debug
+        COMMAND ${objcopy} --only-keep-debug ${source} ${KX_SYMBOLS_DIR}/${name}.debug
+        COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${KX_SYMBOLS_DIR}/${name}.debug
                 ${source} ${KX_STRIPPED_DIR}/${name}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${depends}
@@ -52,6 +55,11 @@ function(kx_package_binary)
         kx_split_debug_information(${key} ${source} ${name} "${arg_TARGET};${arg_FILE}")
         set(binary ${KX_STRIPPED_DIR}/${name})
         set(symbols ${KX_SYMBOLS_DIR}/${name}.debug)
+        # Only the project's own binaries are signed, not the runtime DLLs it carries.
+        if(KX_PACKAGE_SIGNED AND arg_TARGET)
+            set_property(GLOBAL APPEND PROPERTY KX_SIGNED_FILES ${name})
+            set(binary ${KX_SIGNED_DIR}/${name})
+        endif()
     else()
         set(binary ${source})
         set(symbols $<TARGET_PDB_FILE:${arg_TARGET}>)
@@ -75,6 +83,16 @@ if(MINGW)
     endforeach()
     get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
     add_custom_target(kx_package_split ALL DEPENDS ${stamps})
+    # Everything the package step reads that a build makes, and nothing else: the tests that
+    # make packages in fresh trees build this alone.
+    add_custom_target(kx_package_inputs)
+    if(KX_PACKAGE_SIGNED)
+        get_property(signed GLOBAL PROPERTY KX_SIGNED_FILES)
+        kx_sign_package_files(${KX_STRIPPED_DIR} kx_package_split ${signed})
+        add_dependencies(kx_package_inputs kx_package_sign)
+    else()
+        add_dependencies(kx_package_inputs kx_package_split)
+    endif()
 endif()
 include(KxLicenseNotices)
 
@@ -111,6 +129,27 @@ install(CODE "set(KX_PACKAGE_FILES \"${KX_PACKAGE_FILES}\")
               include(\"${CMAKE_CURRENT_LIST_DIR}/../scripts/KxWriteChecksums.cmake\")"
         COMPONENT runtime)
 
+# CPack makes the package's folders with the umask's permissions, which the zip files keep:
+# each component's install gives them fixed ones at its end.
+set(folders)
+foreach(file ${KX_PACKAGE_FILES})
+    get_filename_component(folder ${file} DIRECTORY)
+    if(NOT folder STREQUAL ".")
+        list(APPEND folders ${folder})
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+set(permissions ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+foreach(component runtime symbols)
+    install(CODE "foreach(folder ${folders})
+                      set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+                      if(IS_DIRECTORY \"\${folder}\")
+                          file(CHMOD \"\${folder}\" PERMISSIONS ${permissions})
+                      endif()
+                  endforeach()"
+            COMPONENT ${component})
+endforeach()
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR ZIP)
@@ -121,4 +160,11 @@ set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${KX_SYMBOLS_FILE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+# The entries' owner: CMake 4.3 and later write these; 3.25 writes the packaging user's own.
+set(CPACK_ARCHIVE_UID 0)
+set(CPACK_ARCHIVE_GID 0)
+# CPack gives every zip entry the build's time, in UTC, as the zip format keeps local time.
+set(CPACK_PROJECT_CONFIG_FILE ${KX_PACKAGE_STAGE}/CPackEnvironment.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT
+     "set(ENV{SOURCE_DATE_EPOCH} @KX_SOURCE_DATE_EPOCH@)\nset(ENV{TZ} UTC)\n" @ONLY)
 include(CPack)

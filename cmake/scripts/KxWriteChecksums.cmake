@@ -9,4 +9,6 @@ foreach(file ${KX_PACKAGE_FILES})
     string(APPEND lines "${hash}  ${file}\n")
 endforeach()
 file(WRITE "${root}/SHA256SUMS" "${lines}")
+# The permissions of the other files, whatever the umask: the zip file keeps them.
+file(CHMOD "${root}/SHA256SUMS" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "Checksums: ${root}/SHA256SUMS")

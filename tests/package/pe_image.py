@@ -1,6 +1,6 @@
 """What the package tests read from a PE file, through pefile (Debian's python3-pefile): the
-DLLs it imports, its exports, its image base, its sections, its debug link and its version
-resource."""
+DLLs it imports, its exports, its image base, its sections, its debug link, its version
+resource, its header's time and its Authenticode certificate table."""
 
 import struct
 
@@ -39,6 +39,22 @@ class PeImage:
         PointerToSymbolTable stays even then: the string table after it holds the long section
         names, .gnu_debuglink among them."""
         return self._pe.FILE_HEADER.NumberOfSymbols
+
+    def time_date_stamp(self):
+        """The COFF header's time, in seconds since 1970-01-01 UTC."""
+        return self._pe.FILE_HEADER.TimeDateStamp
+
+    def certificate_table_size(self):
+        """The size of the Authenticode signatures it carries: 0 when it is unsigned."""
+        security = pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]
+        return self._pe.OPTIONAL_HEADER.DATA_DIRECTORY[security].Size
+
+    def section_file_offset(self, name):
+        """Where the named section's bytes start in the file."""
+        for section in self._pe.sections:
+            if self._name_of(section) == name:
+                return section.PointerToRawData
+        raise KeyError("no section " + name)
 
     def section_names(self):
         return [self._name_of(section) for section in self._pe.sections]

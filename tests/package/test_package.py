@@ -21,6 +21,11 @@ from windows_program import run, windows_path
 
 SAMPLE_ALL = os.environ["KX_SAMPLE_ALL"]
 ADDR2LINE = os.environ["KX_ADDR2LINE"]
+# The build machine's folders, which no packaged file may name, and the fixed folder that the
+# debug information names instead.
+BUILD_MACHINE_FOLDERS = [os.environ["KX_SOURCE_DIR"], os.environ["KX_BINARY_DIR"]]
+SOURCE_PREFIX = os.environ["KX_SOURCE_PREFIX"]
+SIGNED = os.environ["KX_PACKAGE_SIGNED"] == "ON"
 
 RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
 LICENSES = ["licenses/%s.txt" % name
@@ -156,7 +161,31 @@ class PackageTest(package_files.UnpackedPackages):
              hex(entry)], capture_output=True, text=True, check=True)
         function, location = result.stdout.splitlines()[:2]
         self.assertEqual(function, "TN_GetValue")
-        self.assertRegex(location, r"provider/KXProvider\.cpp:\d+$")
+        self.assertRegex(location, "^" + re.escape(SOURCE_PREFIX + "/provider/KXProvider.cpp:")
+                         + r"\d+$")
+
+    def test_no_file_names_the_build_machines_folders(self):
+        needles = [folder.encode(encoding) for folder in BUILD_MACHINE_FOLDERS
+                   for encoding in ("utf-8", "utf-16-le")]
+        for folder in (self.root, self.symbols):
+            for path in self.files(folder):
+                with self.subTest(path=path), open(os.path.join(folder, path), "rb") as file:
+                    data = file.read()
+                    self.assertEqual([n for n in needles if n in data], [])
+
+    def test_readme_says_whether_the_binaries_are_signed(self):
+        with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
+            text = " ".join(file.read().split())
+        unsigned = "The binaries in this package are unsigned"
+        if SIGNED:
+            self.assertNotIn(unsigned, text)
+            self.assertIn("carry an Authenticode signature", text)
+        else:
+            self.assertIn(unsigned, text)
+            for path in BINARIES:
+                with self.subTest(path=path):
+                    image = PeImage(os.path.join(self.root, path))
+                    self.assertEqual(image.certificate_table_size(), 0)
 
 
 if __name__ == "__main__":

@@ -51,14 +51,15 @@ struct Options {
     bool noColor = false;
 };
 
-// CLI11's ExistingFile accepts files that exist but cannot be opened.
-const CLI::Validator kReadableFile(
-    [](const std::string& path) {
-        errno = 0;
-        return kxtools::openFile(path, "rb") ? std::string()
-                                             : kxquery::fileError(path, "open it", errno);
-    },
-    "FILE");
+// CLI11's ExistingFile accepts files that exist but cannot be opened. A named function, not a
+// lambda: clang-cl names this anonymous namespace after the source's absolute path, and a
+// lambda's type would carry that name into the RTTI of the binary.
+std::string readableFileError(const std::string& path) {
+    errno = 0;
+    return kxtools::openFile(path, "rb") ? std::string()
+                                         : kxquery::fileError(path, "open it", errno);
+}
+const CLI::Validator kReadableFile(readableFileError, "FILE");
 
 void defineOptions(CLI::App& app, Options& options) {
     const std::string folder = kxquery::programFolder();

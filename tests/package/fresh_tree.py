@@ -1,0 +1,50 @@
+"""What the tests that make packages in build trees of their own share: a copy of the source
+tree, configuring a tree with the Windows preset, and building only what the package needs
+before the package step."""
+
+import os
+import re
+import shutil
+import subprocess
+
+CMAKE = os.environ["KX_CMAKE"]
+SOURCE_DIR = os.environ["KX_SOURCE_DIR"]
+PACKAGE_NAMES = [os.path.basename(os.environ[name])
+                 for name in ("KX_PACKAGE", "KX_SYMBOLS_PACKAGE")]
+JOBS = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "2")
+
+
+def copy_source(destination):
+    """The source tree as a clone holds it, git's own folder included, without build trees."""
+    shutil.copytree(SOURCE_DIR, destination, symlinks=True,
+                    ignore=lambda folder, names: ["build"] if folder == SOURCE_DIR else [])
+
+
+def run(*args, env=None, cwd=None, umask=None):
+    """A CMake run with its output; never raises on failure. umask, when given, is the
+    run's own."""
+    return subprocess.run([CMAKE] + list(args), capture_output=True, text=True, cwd=cwd,
+                          env=dict(os.environ, **(env or {})),
+                          preexec_fn=None if umask is None else lambda: os.umask(umask))
+
+
+def configure(source, build, *options, env=None, umask=None):
+    """The Windows preset's configure, into build. The package step builds nothing else."""
+    return run("--preset", "windows", "-S", source, "-B", build,
+               "-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON", *options, env=env, cwd=source,
+               umask=umask)
+
+
+def build_time(configure_output):
+    """The build time that configuring announced."""
+    return int(re.search(r"Build time of the binaries and packages: (\d+)",
+                         configure_output).group(1))
+
+
+def build_package(build, env=None, umask=None):
+    """Builds what the package needs, then the package; the first failing run, or the last."""
+    result = run("--build", build, "--parallel", JOBS, "--target", "kx_package_inputs", env=env,
+                 umask=umask)
+    if result.returncode == 0:
+        result = run("--build", build, "--target", "package", env=env, umask=umask)
+    return result

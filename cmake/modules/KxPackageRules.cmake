@@ -76,6 +76,9 @@ kx_package_binary(TARGET KXProvider DESTINATIONS . ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kxquery DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_hostservices DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_fwscan DESTINATIONS ${KX_SAMPLE_DESTINATION})
+# Everything the package step reads that a build makes, and nothing else: the tests that make
+# packages in fresh trees build this alone.
+add_custom_target(kx_package_inputs)
 if(MINGW)
     foreach(dll ${KX_RUNTIME_DLLS})
         file(REAL_PATH ${dll} dll)
@@ -83,9 +86,6 @@ if(MINGW)
     endforeach()
     get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
     add_custom_target(kx_package_split ALL DEPENDS ${stamps})
-    # Everything the package step reads that a build makes, and nothing else: the tests that
-    # make packages in fresh trees build this alone.
-    add_custom_target(kx_package_inputs)
     if(KX_PACKAGE_SIGNED)
         get_property(signed GLOBAL PROPERTY KX_SIGNED_FILES)
         kx_sign_package_files(${KX_STRIPPED_DIR} kx_package_split ${signed})
@@ -93,6 +93,8 @@ if(MINGW)
     else()
         add_dependencies(kx_package_inputs kx_package_split)
     endif()
+else()
+    add_dependencies(kx_package_inputs KXProvider kxquery kx_hostservices kx_fwscan)
 endif()
 include(KxLicenseNotices)
 
@@ -114,6 +116,7 @@ add_custom_command(
     COMMENT "Package README: the host services KXProvider.dll imports"
     VERBATIM)
 add_custom_target(kx_package_readme ALL DEPENDS ${KX_PACKAGE_STAGE}/README.txt)
+add_dependencies(kx_package_inputs kx_package_readme)
 kx_package_file(${KX_PACKAGE_STAGE}/README.txt README.txt . runtime)
 
 # What a host and its services library are built against: the headers the provider's own

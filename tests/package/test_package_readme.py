@@ -73,7 +73,9 @@ class PackageReadmeTest(unittest.TestCase):
                  "--compare before.record kx.record", "--all --record kx.record", "--json",
                  "queries 0 every key answered, 1 some key has no value, 2 a usage error",
                  "--compare 0 the records are equal, 1 they differ, 2 an error",
-                 "--explain, --capture, --version 0, or 2 on an error"]
+                 "--explain, --capture 0, or 2 on an error",
+                 "--version 2 for a provider that is missing, unreadable or built for the other "
+                 "C++ ABI, 0 otherwise"]
         for flavour in FLAVOURS:
             text = " ".join(self.readme(flavour).decode("utf-8").split())
             for step in steps:

@@ -4,6 +4,7 @@ the tests do not read them from the build that writes them."""
 
 import os
 import re
+import subprocess
 
 # CMake's compiler id: the interface's name, and the compiler as the Comments name it.
 BUILDS = {
@@ -19,6 +20,24 @@ OTHER_ABI = {
 }
 
 
+def gcc_release():
+    """GCC's release as the compiler named by KX_CXX_COMPILER states it in its plugin header,
+    e.g. 12.2.0 where its own macros say 12.0.0; None without the variable or the header."""
+    compiler = os.environ.get("KX_CXX_COMPILER")
+    if not compiler:
+        return None
+    plugin = subprocess.run([compiler, "-print-file-name=plugin"], capture_output=True,
+                            text=True).stdout.strip()
+    try:
+        with open(os.path.join(plugin, "include", "plugin-version.h")) as header:
+            text = header.read()
+    except OSError:
+        return None
+    parts = [re.search(r"^#define GCCPLUGIN_VERSION_%s +(\d+)" % part, text, re.M)
+             for part in ("MAJOR", "MINOR", "PATCHLEVEL")]
+    return ".".join(part.group(1) for part in parts) if all(parts) else None
+
+
 def abi():
     return BUILDS[os.environ["KX_CXX_COMPILER_ID"]][0]
 
@@ -26,6 +45,9 @@ def abi():
 def identity_pattern():
     """A regular expression for the whole of a Comments value of this build."""
     name, compiler = BUILDS[os.environ["KX_CXX_COMPILER_ID"]]
+    release = gcc_release() if os.environ["KX_CXX_COMPILER_ID"] == "GNU" else None
+    if release:
+        compiler = re.escape("GCC " + release)
     return re.escape("C++ ABI: %s; compiler: " % name) + compiler
 
 

@@ -2,8 +2,8 @@
 # top-level CMakeLists.txt by KxPackage.cmake.
 
 set(KX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
-set(KX_STRIPPED_DIR ${KX_PACKAGE_STAGE}/stripped)
-set(KX_SYMBOLS_DIR ${KX_PACKAGE_STAGE}/symbols)
+# The stripped copy and the symbols of each binary, in a folder of its own per key.
+set(KX_SPLIT_DIR ${KX_PACKAGE_STAGE}/binaries)
 set(KX_TOOL_DESTINATION kxquery)
 set(KX_SAMPLE_DESTINATION ${KX_TOOL_DESTINATION}/${KX_SAMPLE_DISCOVERY_FOLDER})
 set_property(GLOBAL PROPERTY KX_PACKAGE_FILES)
@@ -20,14 +20,18 @@ endfunction()
 # MinGW: objcopy splits the debug information off a binary at build time, leaving a
 # stripped copy that carries a debug link to it, so that a debugger finds the symbols once
 # they are unpacked beside the binary.
+# Each key has its folder, so that two binaries of one name (the two builds of the provider in
+# a tree against a host's services library) stay apart.
 function(kx_split_debug_information key source name depends)
-    set(stamp ${KX_PACKAGE_STAGE}/${key}.split)
+    set(stamp ${KX_SPLIT_DIR}/${key}.split)
+    set(stripped ${KX_SPLIT_DIR}/${key}/stripped)
+    set(symbols ${KX_SPLIT_DIR}/${key}/symbols)
     add_custom_command(
         OUTPUT ${stamp}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${KX_STRIPPED_DIR} ${KX_SYMBOLS_DIR}
-        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${source} ${KX_SYMBOLS_DIR}/${name}.debug
-        COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${KX_SYMBOLS_DIR}/${name}.debug
-                ${source} ${KX_STRIPPED_DIR}/${name}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stripped} ${symbols}
+        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${source} ${symbols}/${name}.debug
+        COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${symbols}/${name}.debug
+                ${source} ${stripped}/${name}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${depends}
         COMMENT "Splitting the debug information off ${key}"
@@ -50,8 +54,8 @@ function(kx_package_binary)
     endif()
     if(MINGW)
         kx_split_debug_information(${key} ${source} ${name} "${arg_TARGET};${arg_FILE}")
-        set(binary ${KX_STRIPPED_DIR}/${name})
-        set(symbols ${KX_SYMBOLS_DIR}/${name}.debug)
+        set(binary ${KX_SPLIT_DIR}/${key}/stripped/${name})
+        set(symbols ${KX_SPLIT_DIR}/${key}/symbols/${name}.debug)
     else()
         set(binary ${source})
         set(symbols $<TARGET_PDB_FILE:${arg_TARGET}>)
@@ -64,7 +68,14 @@ endfunction()
 
 # The provider for the host's plugin folder, and kxquery with everything it needs to run on
 # a machine that has nothing else from us.
-kx_package_binary(TARGET KXProvider DESTINATIONS . ${KX_TOOL_DESTINATION})
+if(KX_KXQUERY_PROVIDER STREQUAL KXProvider)
+    kx_package_binary(TARGET KXProvider DESTINATIONS . ${KX_TOOL_DESTINATION})
+else()
+    # Built against the host's own services library: kxquery keeps its copy against the
+    # stand-in beside it.
+    kx_package_binary(TARGET KXProvider DESTINATIONS .)
+    kx_package_binary(TARGET ${KX_KXQUERY_PROVIDER} DESTINATIONS ${KX_TOOL_DESTINATION})
+endif()
 kx_package_binary(TARGET kxquery DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_hostservices DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_fwscan DESTINATIONS ${KX_SAMPLE_DESTINATION})

@@ -14,9 +14,13 @@ BUILDS = {
     "MSVC": ("MSVC with Microsoft's STL", r"Visual Studio's cl \d+\.\d+\.\d+(\.\d+)?"),
 }
 OTHER_ABI = {
-    "MinGW-w64 GCC with libstdc++": ("MSVC with Microsoft's STL", "msvcp140.dll", "win32-msvc"),
-    "MSVC with Microsoft's STL": ("MinGW-w64 GCC with libstdc++", "libstdc++-6.dll",
-                                  "win32-mingw"),
+    "MinGW-w64 GCC with libstdc++": (
+        "MSVC with Microsoft's STL", "msvcp140.dll", "win32-msvc",
+        "which only a Visual Studio build on Windows makes: cmake --build --preset "
+        "vs2022-win32-release --target PACKAGE"),
+    "MSVC with Microsoft's STL": (
+        "MinGW-w64 GCC with libstdc++", "libstdc++-6.dll", "win32-mingw",
+        "which the MinGW-w64 build makes: cmake --build build/windows --target package"),
 }
 
 
@@ -53,7 +57,7 @@ def identity_pattern():
 
 def other_abi_refusal(path, version):
     """The line kxquery gives for the tree's fixture provider of the other interface."""
-    other, library, flavour = OTHER_ABI[abi()]
+    other, library, flavour, maker = OTHER_ABI[abi()]
     return ("%s is built for the C++ ABI of %s (it imports %s) and this kxquery for that of %s: "
-            "use the kxquery of KXProvider-%s-%s.zip with it, or the KXProvider.dll beside this "
-            "kxquery" % (path, other, library, abi(), version, flavour))
+            "use the kxquery of KXProvider-%s-%s.zip (%s) with it, or the KXProvider.dll beside "
+            "this kxquery" % (path, other, library, abi(), version, flavour, maker))

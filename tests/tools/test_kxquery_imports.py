@@ -78,6 +78,23 @@ class MissingImportTest(ScratchFolderTest):
                     self.assertEqual([without_line_number(line) for line in
                                       result.stderr.decode("latin-1").splitlines()], lines)
 
+    def test_capture_and_explain_name_the_discovery_librarys_missing_import(self):
+        bin_path = folder_arg(fixture("missing-dependency"))
+        load = ("cannot load the discovery library %sKXFwScan.dll: Module not found. (error "
+                "126); check that the bin path names its folder and ends with a backslash"
+                % bin_path)
+        target = windows_path(os.path.join(self.folder, "kx.record"))
+        cases = [(["--capture", target], "kxquery: capture failed, nothing written: " + load),
+                 (["--explain"], "kxquery: " + load)]
+        for args, first in cases:
+            with self.subTest(args=args):
+                result = kxquery(*args, "--bin-path", bin_path)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.decode("latin-1").splitlines(),
+                                 [first, "kxquery: KXFwScan.dll imports KXGone.dll" + NOWHERE])
+                self.assertEqual(os.listdir(self.folder), [])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -91,4 +91,17 @@ std::vector<std::string> missingImportsOf(const std::string& path) {
     return missingImportLines(fileName(path), importedLibraries(readImageFile(path)), placeOf);
 }
 
+std::string missingImportsAfterLoad(unsigned long loadError, const std::string& path) {
+    std::string lines;
+    const DWORD attributes = GetFileAttributesW(kxtools::wideText(path).c_str());
+    if (loadError != ERROR_MOD_NOT_FOUND || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return lines;
+    }
+    for (const std::string& line : missingImportsOf(path)) {
+        lines += "\n" + line;
+    }
+    return lines;
+}
+
 } // namespace kxquery

@@ -13,4 +13,9 @@ namespace kxquery {
 // already counts as found, as the loader takes it by its name.
 std::vector<std::string> missingImportsOf(const std::string& path);
 
+// Those lines, each after a line end, for a message about a load of path that failed with
+// loadError: only for "module not found" (126) where the file is there, as then a DLL it
+// imports is missing; an empty text otherwise.
+std::string missingImportsAfterLoad(unsigned long loadError, const std::string& path);
+
 } // namespace kxquery

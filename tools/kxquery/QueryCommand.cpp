@@ -57,21 +57,6 @@ std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::stri
     return answers;
 }
 
-// A load that failed with "module not found" although the file is there failed on a DLL the
-// file imports: the lines name each one the loader cannot find, one line after another.
-std::string missingImportsAfter(DWORD loadError, const std::string& path) {
-    std::string lines;
-    const DWORD attributes = GetFileAttributesW(kxtools::wideText(path).c_str());
-    if (loadError != ERROR_MOD_NOT_FOUND || attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return lines;
-    }
-    for (const std::string& line : missingImportsOf(path)) {
-        lines += "\n" + line;
-    }
-    return lines;
-}
-
 // When the road to the discovery library fails, the same line for every key says nothing
 // more than one does: it goes out once, with what it means.
 void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPath) {
@@ -82,7 +67,7 @@ void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPa
             failure->loadError ? " (" + systemMessage(*failure->loadError) + ")" : std::string();
         const std::string imports =
             failure->loadError
-                ? missingImportsAfter(*failure->loadError, binPath + kx::kDiscoveryLibraryName)
+                ? missingImportsAfterLoad(*failure->loadError, binPath + kx::kDiscoveryLibraryName)
                 : std::string();
         throw Failure("every key failed the same way: " + failure->meaning + error + "; check " +
                       failure->check + imports);
@@ -108,7 +93,7 @@ int runQueries(const QueryRequest& request) {
     if (!provider.loaded()) {
         throw Failure("cannot load the provider " + request.provider + ": " +
                       systemMessage(provider.loadError()) +
-                      missingImportsAfter(provider.loadError(), request.provider));
+                      missingImportsAfterLoad(provider.loadError(), request.provider));
     }
     const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
     if (getValue == nullptr) {

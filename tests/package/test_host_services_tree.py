@@ -49,7 +49,8 @@ class HostServicesTreeTest(ScratchFolderTest):
         configured = configure(tree, HOST_LIBRARY)
         self.assertEqual(configured.returncode, 0, configured.stderr)
         with open(os.path.join(tree, "CMakeCache.txt")) as cache:
-            self.assertRegex(cache.read(), r"(?m)^CMAKE_BUILD_TYPE:STRING=Release$")
+            build_type = re.search(r"(?m)^CMAKE_BUILD_TYPE:\w+=(.*)$", cache.read())
+        self.assertEqual(build_type and build_type.group(1), "Release")
         built = subprocess.run([CMAKE, "--build", tree, "-j", JOBS, "--target",
                                 "kx_package_split"], capture_output=True, text=True)
         self.assertEqual(built.returncode, 0, built.stdout[-3000:])

@@ -46,7 +46,12 @@ the MinGW-w64 GCC runtime DLLs, which this package carries.
 
 A host built with Visual Studio (Release, /MD) cannot load this provider: it needs the
 Visual Studio build's package, ${msvc}.zip, whose provider
-uses the Visual C++ runtime (msvcp140.dll, vcruntime140.dll) instead of these DLLs.")
+uses the Visual C++ runtime (msvcp140.dll, vcruntime140.dll) instead of these DLLs. Only a
+Visual Studio build on Windows makes that package: the project's hosted Windows CI job, or
+in the source folder, from a Developer Command Prompt:
+
+    cmake --preset vs2022-win32-release
+    cmake --build --preset vs2022-win32-release --target PACKAGE")
     set(KX_README_RUNTIME_FILES_win32-mingw
 "    libstdc++-6.dll                 the C++ runtime the provider imports (MinGW-w64 GCC)
     libgcc_s_dw2-1.dll

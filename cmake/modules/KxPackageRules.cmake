@@ -2,8 +2,10 @@
 # top-level CMakeLists.txt by KxPackage.cmake.
 
 set(KX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
-set(KX_STRIPPED_DIR ${KX_PACKAGE_STAGE}/stripped)
-set(KX_SYMBOLS_DIR ${KX_PACKAGE_STAGE}/symbols)
+# The stripped copy and the symbols of each binary, in a folder of its own per key.
+set(KX_SPLIT_DIR ${KX_PACKAGE_STAGE}/binaries)
+set(KX_STRIPPED_DIR ${KX_SPLIT_DIR}/stripped)
+set(KX_SYMBOLS_DIR ${KX_SPLIT_DIR}/symbols)
 set(KX_TOOL_DESTINATION kxquery)
 set(KX_SAMPLE_DESTINATION ${KX_TOOL_DESTINATION}/${KX_SAMPLE_DISCOVERY_FOLDER})
 set_property(GLOBAL PROPERTY KX_PACKAGE_FILES)
@@ -21,16 +23,20 @@ endfunction()
 # MinGW: objcopy splits the debug information off a binary at build time, leaving a
 # stripped copy that carries a debug link to it, so that a debugger finds the symbols once
 # they are unpacked beside the binary. objcopy writes a time into the PE header of both: the
-# build's own (KxReproducible.cmake), not the clock's.
+# build's own (KxReproducible.cmake), not the clock's. Each key has its folder, so that two
+# binaries of one name (the two builds of the provider in a tree against a host's services
+# library) stay apart.
 function(kx_split_debug_information key source name depends)
-    set(stamp ${KX_PACKAGE_STAGE}/${key}.split)
+    set(stamp ${KX_SPLIT_DIR}/${key}.split)
+    set(stripped ${KX_STRIPPED_DIR}/${key})
+    set(symbols ${KX_SYMBOLS_DIR}/${key})
     set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KX_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
     add_custom_command(
         OUTPUT ${stamp}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${KX_STRIPPED_DIR} ${KX_SYMBOLS_DIR}
-        COMMAND ${objcopy} --only-keep-debug ${source} ${KX_SYMBOLS_DIR}/${name}.debug
-        COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${KX_SYMBOLS_DIR}/${name}.debug
-                ${source} ${KX_STRIPPED_DIR}/${name}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stripped} ${symbols}
+        COMMAND ${objcopy} --only-keep-debug ${source} ${symbols}/${name}.debug
+        COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${symbols}/${name}.debug
+                ${source} ${stripped}/${name}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${depends}
         COMMENT "Splitting the debug information off ${key}"
@@ -53,12 +59,12 @@ function(kx_package_binary)
     endif()
     if(MINGW)
         kx_split_debug_information(${key} ${source} ${name} "${arg_TARGET};${arg_FILE}")
-        set(binary ${KX_STRIPPED_DIR}/${name})
-        set(symbols ${KX_SYMBOLS_DIR}/${name}.debug)
+        set(binary ${KX_STRIPPED_DIR}/${key}/${name})
+        set(symbols ${KX_SYMBOLS_DIR}/${key}/${name}.debug)
         # Only the project's own binaries are signed, not the runtime DLLs it carries.
         if(KX_PACKAGE_SIGNED AND arg_TARGET)
-            set_property(GLOBAL APPEND PROPERTY KX_SIGNED_FILES ${name})
-            set(binary ${KX_SIGNED_DIR}/${name})
+            set_property(GLOBAL APPEND PROPERTY KX_SIGNED_FILES ${key}/${name})
+            set(binary ${KX_SIGNED_DIR}/${key}/${name})
         endif()
     else()
         set(binary ${source})
@@ -72,7 +78,14 @@ endfunction()
 
 # The provider for the host's plugin folder, and kxquery with everything it needs to run on
 # a machine that has nothing else from us.
-kx_package_binary(TARGET KXProvider DESTINATIONS . ${KX_TOOL_DESTINATION})
+if(KX_KXQUERY_PROVIDER STREQUAL KXProvider)
+    kx_package_binary(TARGET KXProvider DESTINATIONS . ${KX_TOOL_DESTINATION})
+else()
+    # Built against the host's own services library: kxquery keeps its copy against the
+    # stand-in beside it.
+    kx_package_binary(TARGET KXProvider DESTINATIONS .)
+    kx_package_binary(TARGET ${KX_KXQUERY_PROVIDER} DESTINATIONS ${KX_TOOL_DESTINATION})
+endif()
 kx_package_binary(TARGET kxquery DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_hostservices DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_fwscan DESTINATIONS ${KX_SAMPLE_DESTINATION})
@@ -94,7 +107,8 @@ if(MINGW)
         add_dependencies(kx_package_inputs kx_package_split)
     endif()
 else()
-    add_dependencies(kx_package_inputs KXProvider kxquery kx_hostservices kx_fwscan)
+    add_dependencies(kx_package_inputs KXProvider ${KX_KXQUERY_PROVIDER} kxquery kx_hostservices
+                     kx_fwscan)
 endif()
 include(KxLicenseNotices)
 

@@ -2,7 +2,7 @@
 # Authenticode signature with osslsigncode, before the checksums and the zip files are written.
 #   cmake -DKX_OSSLSIGNCODE=<program> -DKX_OPENSSL=<program> -DKX_SIGN_PKCS12=<file>
 #         -DKX_SIGN_PASSWORD_FILE=<file> [-DKX_SIGN_TIMESTAMP_URL=<url>] -DKX_SIGN_TIME=<seconds>
-#         -DKX_SIGN_INPUT_DIR=<folder> -DKX_SIGN_FILES=<name>|<name>... -DKX_SIGN_OUTPUT_DIR=<folder>
+#         -DKX_SIGN_INPUT_DIR=<folder> -DKX_SIGN_FILES=<path>|<path>... -DKX_SIGN_OUTPUT_DIR=<folder>
 #         -P KxSign.cmake
 # The password stays in its file: both programs read it from there (osslsigncode -readpass,
 # openssl -passin file:), so it is on no command line and in no log. The signed files appear in
@@ -71,6 +71,8 @@ endif()
 string(REPLACE "|" ";" names "${KX_SIGN_FILES}")
 file(MAKE_DIRECTORY ${staging})
 foreach(name ${names})
+    get_filename_component(folder ${staging}/${name} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
     execute_process(COMMAND ${KX_OSSLSIGNCODE} sign -pkcs12 ${KX_SIGN_PKCS12}
                             -readpass ${KX_SIGN_PASSWORD_FILE} -h sha256 ${time_options}
                             -in ${KX_SIGN_INPUT_DIR}/${name} -out ${staging}/${name}

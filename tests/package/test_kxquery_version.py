@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """kxquery --version in the build tree: its own version, then the provider it would load and
-that file's FileVersion, or why it has none. It answers "which provider is installed?", so every
-case exits 0, whatever the provider."""
+that file's FileVersion, or why it has none. It answers "which provider is installed?": every
+case prints its lines, and the exit status is 2 for a provider that no host of this build could
+load (missing, unreadable, of the other C++ ABI), 0 otherwise."""
 
 import os
 import re
@@ -27,23 +28,23 @@ class KxQueryVersionTest(ScratchFolderTest):
         host_services = windows_path(os.path.join(bin_dir(), "HostServices.dll"))
         own = own_file_version()
         cases = [
-            ("its own copy by default", [], provider, own),
-            ("the one --provider names", ["--provider", provider], provider, own),
-            ("missing, named after --version", ["--provider", missing], missing, "missing"),
+            ("its own copy by default", [], provider, own, 0),
+            ("the one --provider names", ["--provider", provider], provider, own, 0),
+            ("missing, named after --version", ["--provider", missing], missing, "missing", 2),
             ("missing, named before --version", ["--provider", missing, "--version"], missing,
-             "missing"),
+             "missing", 2),
             ("a library without a version", ["--provider", host_services], host_services,
-             "carries no version resource"),
+             "carries no version resource", 0),
             ("a file that is not a library", ["--provider", windows_path(not_a_library)],
-             windows_path(not_a_library), "carries no version resource"),
+             windows_path(not_a_library), "carries no version resource", 0),
             ("a folder", ["--provider", windows_path(self.folder)], windows_path(self.folder),
-             "a folder, not a file"),
+             "a folder, not a file", 2),
         ]
         first = re.escape("kxquery %s (" % VERSION) + build_identity.identity_pattern() + r"\)"
-        for name, args, shown, outcome in cases:
+        for name, args, shown, outcome, status in cases:
             with self.subTest(name):
                 result = kxquery(*(args if "--version" in args else ["--version"] + args))
-                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.returncode, status, result.stderr)
                 lines = result.stdout.decode().splitlines()
                 self.assertEqual(len(lines), 2, lines)
                 self.assertRegex(lines[0], "^%s$" % first)
@@ -65,11 +66,11 @@ class KxQueryVersionTest(ScratchFolderTest):
                 lines = result.stdout.decode("utf-8").splitlines()
                 self.assertRegex(lines[1], "^%s%s$" % (re.escape("provider %s: " % shown), own))
 
-    def test_version_says_when_the_provider_is_built_for_the_other_cxx_abi(self):
+    def test_version_says_when_the_provider_is_built_for_the_other_cxx_abi_and_exits_2(self):
         # The tree's own fixture: a C library importing the other interface's C++ runtime.
         other_abi = windows_path(fixture("other-abi", "KXProvider.dll"))
         result = kxquery("--version", "--provider", other_abi)
-        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.returncode, 2, result.stderr)
         lines = result.stdout.decode().splitlines()
         self.assertEqual(lines[1:], ["provider %s: carries no version resource" % other_abi,
                                      build_identity.other_abi_refusal(other_abi, VERSION)])

@@ -91,12 +91,22 @@ class PackageReadmeTest(unittest.TestCase):
                     self.assertIn(dll, text)
                 self.assertIn("%s-%s-%s.zip" % (NAME, VERSION, other), text)
 
+    def test_the_mingw_readme_says_which_build_makes_the_visual_studio_package(self):
+        text = " ".join(self.readme("win32-mingw").decode("utf-8").split())
+        self.assertIn("%s-%s-win32-msvc.zip, whose provider" % (NAME, VERSION), text)
+        self.assertIn("Only a Visual Studio build on Windows makes that package: the project's "
+                      "hosted Windows CI job, or in the source folder", text)
+        self.assertIn("cmake --preset vs2022-win32-release cmake --build --preset "
+                      "vs2022-win32-release --target PACKAGE", text)
+
     def test_shows_the_support_workflow_and_every_exit_status(self):
         steps = ["--capture kx.record", "--explain --record kx.record",
                  "--compare before.record kx.record", "--all --record kx.record", "--json",
                  "queries 0 every key answered, 1 some key has no value, 2 a usage error",
                  "--compare 0 the records are equal, 1 they differ, 2 an error",
-                 "--explain, --capture, --version 0, or 2 on an error"]
+                 "--explain, --capture 0, or 2 on an error",
+                 "--version 2 for a provider that is missing, unreadable or built for the other "
+                 "C++ ABI, 0 otherwise"]
         for flavour in FLAVOURS:
             text = " ".join(self.readme(flavour).decode("utf-8").split())
             for step in steps:

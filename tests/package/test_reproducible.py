@@ -70,7 +70,8 @@ class ReproducibleTest(unittest.TestCase):
             built = fresh_tree.build_package(build, env=env, umask=umask)
             self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
             packages.append([os.path.join(build, name) for name in fresh_tree.PACKAGE_NAMES])
-            provider = PeImage(os.path.join(build, "package-stage", "stripped", "KXProvider.dll"))
+            provider = PeImage(os.path.join(build, "package-stage", "binaries", "stripped",
+                                            "KXProvider", "KXProvider.dll"))
             self.assertEqual(provider.time_date_stamp(), commit_time)
 
         for first, second in zip(*packages):

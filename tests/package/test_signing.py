@@ -95,12 +95,13 @@ class SigningTest(unittest.TestCase):
 
     def signed_files(self):
         folder = os.path.join(self.build, "package-stage", "signed")
-        names = sorted(os.listdir(folder))
-        contents = []
-        for name in names:
-            with open(os.path.join(folder, name), "rb") as file:
-                contents.append(file.read())
-        return dict(zip(names, contents))
+        contents = {}
+        for parent, _, names in os.walk(folder):
+            for name in names:
+                path = os.path.join(parent, name)
+                with open(path, "rb") as file:
+                    contents[os.path.relpath(path, folder)] = file.read()
+        return contents
 
     def test_each_of_our_binaries_verifies_signed_at_the_build_time(self):
         signing_time = time.strftime("%b %d %H:%M:%S %Y GMT", time.gmtime(self.build_time))

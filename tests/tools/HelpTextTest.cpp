@@ -31,7 +31,8 @@ TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
     for (const char* text :
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the",
           "--compare: 0 the records are equal; 1 they differ; 2 an error.",
-          "--explain, --capture and --version: 0, or 2 on an error.",
+          "--explain and --capture: 0, or 2 on an error.",
+          "--version: 2 for a provider that is missing, unreadable or of the other C++",
           "Into a pipe or a file the value's bytes go as", "on a console every byte outside",
           "written as \\xNN"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;

@@ -1,8 +1,9 @@
 #pragma once
 
-// What ends a kxquery run early: one line for standard error and the exit status it stands
-// for. Whoever finds the failure throws it; main catches it once, prints "kxquery: " and the
-// message, and exits with the status. Every layer between simply returns its value.
+// What ends a kxquery run early: one line for standard error, or a line and the lines that
+// explain it, and the exit status it stands for. Whoever finds the failure throws it; main catches
+// it once, prints "kxquery: " and the message, and exits with the status. Every layer between
+// simply returns its value.
 //
 //     const kxtools::OwnedFile file = kxtools::openFile(path, "rb");
 //     if (!file) {
@@ -14,6 +15,8 @@
 
 #include "ExitStatus.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -31,9 +34,15 @@ private:
     int status_;
 };
 
-// Writes the failure's line and gives the exit status it stands for.
+// Writes each of the failure's lines after "kxquery: " and gives the exit status it stands
+// for.
 inline int reportFailure(const Failure& failure, std::ostream& err) {
-    err << "kxquery: " << failure.what() << '\n';
+    const std::string message = failure.what();
+    for (std::size_t start = 0; start <= message.size();) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        err << "kxquery: " << message.substr(start, end - start) << '\n';
+        start = end + 1;
+    }
     return failure.status();
 }
 

@@ -129,7 +129,9 @@ std::vector<Section> sections() {
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
           "provider or the discovery road failed.",
           "--compare: 0 the records are equal; 1 they differ; 2 an error.",
-          "--explain, --capture and --version: 0, or 2 on an error."}},
+          "--explain and --capture: 0, or 2 on an error.",
+          "--version: 2 for a provider that is missing, unreadable or of the other C++ ABI; "
+          "0 otherwise, a provider without a version resource included."}},
     };
 }
 

@@ -1,6 +1,8 @@
 #include "ProviderVersion.h"
 
+#include "ExitStatus.h"
 #include "KxVersion.h"
+#include "OwnedFile.h"
 #include "ProviderAbi.h"
 #include "WideText.h"
 
@@ -8,7 +10,9 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,20 +76,32 @@ std::string fileVersion(const std::wstring& path) {
            (build.empty() ? ", its build not named" : " (" + build + ")");
 }
 
-std::string providerLine(const std::string& path) {
+// The provider's line, and whether it names a provider that no host of this build could load:
+// missing, unreadable or of the other C++ interface.
+struct ProviderLine {
+    std::string text;
+    bool unusable;
+};
+
+ProviderLine providerLine(const std::string& path) {
     const std::string subject = "provider " + path + ": ";
     const std::wstring widePath = kxtools::wideText(path);
     const DWORD attributes = GetFileAttributesW(widePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return subject + "missing";
+        return {subject + "missing", true};
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return subject + "a folder, not a file";
+        return {subject + "a folder, not a file", true};
+    }
+    errno = 0;
+    if (!kxtools::openFile(path, "rb")) {
+        return {subject + "cannot be read: " + std::strerror(errno), true};
     }
     const std::string version = fileVersion(widePath);
     const std::string refusal = providerAbiRefusal(path);
-    return subject + (version.empty() ? "carries no version resource" : version) +
-           (refusal.empty() ? "" : "\n" + refusal);
+    return {subject + (version.empty() ? "carries no version resource" : version) +
+                (refusal.empty() ? "" : "\n" + refusal),
+            !refusal.empty()};
 }
 
 // A provider that is missing is what --version reports, not a usage error: once --version is
@@ -102,9 +118,11 @@ void deactivateChecks(CLI::Option& option) {
 
 } // namespace
 
-std::string versionReport(const std::string& providerPath) {
-    return std::string("kxquery ") + kx::kProductVersion + " (" + kx::kBuildIdentity + ")\n" +
-           providerLine(providerPath);
+VersionReport versionReport(const std::string& providerPath) {
+    const ProviderLine provider = providerLine(providerPath);
+    return {std::string("kxquery ") + kx::kProductVersion + " (" + kx::kBuildIdentity + ")\n" +
+                provider.text,
+            provider.unusable ? kFailed : kSucceeded};
 }
 
 void addVersionFlag(CLI::App& app, const std::string& providerPath) {
@@ -117,7 +135,8 @@ void addVersionFlag(CLI::App& app, const std::string& providerPath) {
             ->trigger_on_parse();
     app.parse_complete_callback([version, &providerPath] {
         if (version->count() > 0) {
-            throw CLI::CallForVersion(versionReport(providerPath), 0);
+            const VersionReport report = versionReport(providerPath);
+            throw CLI::CallForVersion(report.text, report.status);
         }
     });
 }

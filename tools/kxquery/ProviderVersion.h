@@ -4,7 +4,9 @@
 // which provider it would load, the FileVersion and build that the file's version resource
 // names, and a line more when the provider's imports show the other C++ interface. It answers
 // "which provider is installed?" on a customer's machine, so a provider that is missing,
-// carries no version or will not load is reported, not treated as an error.
+// carries no version or will not load is reported on standard output, not as a usage error;
+// the exit status is 2 for a provider that no host of this build could load (missing,
+// unreadable, or of the other C++ interface), 0 otherwise.
 
 #include <string>
 
@@ -18,7 +20,11 @@ namespace kxquery {
 // parsing is complete, so it holds the --provider value or its default by then.
 void addVersionFlag(CLI::App& app, const std::string& providerPath);
 
-// The lines --version prints, without the final line end.
-std::string versionReport(const std::string& providerPath);
+struct VersionReport {
+    std::string text; // the lines --version prints, without the final line end
+    int status;       // kSucceeded, or kFailed for a provider no host of this build could load
+};
+
+VersionReport versionReport(const std::string& providerPath);
 
 } // namespace kxquery

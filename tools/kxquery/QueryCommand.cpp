@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "Failure.h"
 #include "HostServicesControl.h"
+#include "ImportSearch.h"
 #include "KXFwScanControl.h"
 #include "KXProvider.h"
 #include "LoadedModule.h"
@@ -58,14 +59,18 @@ std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::stri
 
 // When the road to the discovery library fails, the same line for every key says nothing
 // more than one does: it goes out once, with what it means.
-void reportDiscovery(const std::vector<QueryLog>& logs) {
+void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPath) {
     const std::optional<DiscoveryFailure> failure = discoveryFailure(logs);
     if (failure) {
         std::cerr << failure->logLine << '\n';
         const std::string error =
             failure->loadError ? " (" + systemMessage(*failure->loadError) + ")" : std::string();
+        const std::string imports =
+            failure->loadError
+                ? missingImportsAfterLoad(*failure->loadError, binPath + kx::kDiscoveryLibraryName)
+                : std::string();
         throw Failure("every key failed the same way: " + failure->meaning + error + "; check " +
-                      failure->check);
+                      failure->check + imports);
     }
     for (const QueryLog& log : logs) {
         for (const std::string& line : log.logLines) {
@@ -87,7 +92,8 @@ int runQueries(const QueryRequest& request) {
     const kxtools::LoadedModule provider = loadQuietly(kxtools::wideText(request.provider));
     if (!provider.loaded()) {
         throw Failure("cannot load the provider " + request.provider + ": " +
-                      systemMessage(provider.loadError()));
+                      systemMessage(provider.loadError()) +
+                      missingImportsAfterLoad(provider.loadError(), request.provider));
     }
     const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
     if (getValue == nullptr) {
@@ -98,7 +104,7 @@ int runQueries(const QueryRequest& request) {
     hostservices::setLogEcho(false);
     std::vector<QueryLog> logs;
     const std::vector<Answer> answers = askEach(getValue, request.keys, logs);
-    reportDiscovery(logs);
+    reportDiscovery(logs, request.binPath);
 
     if (request.json) {
         writeJson(answers, std::cout, std::cerr);

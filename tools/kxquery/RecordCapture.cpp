@@ -3,6 +3,7 @@
 #include "DiscoveryNames.h"
 #include "Failure.h"
 #include "FileError.h"
+#include "ImportSearch.h"
 #include "KxSystemInfo.h"
 #include "LoadedModule.h"
 #include "OwnedFile.h"
@@ -80,7 +81,8 @@ kx::KxSystemInfo fetchRecord(const std::string& binPath) {
     if (!module.loaded()) {
         throw Failure("cannot load the discovery library " + library + ": " +
                       systemMessage(module.loadError()) +
-                      "; check that the bin path names its folder and ends with a backslash");
+                      "; check that the bin path names its folder and ends with a backslash" +
+                      missingImportsAfterLoad(module.loadError(), library));
     }
     const auto getUpdKxInfo = module.function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
     if (getUpdKxInfo == nullptr) {

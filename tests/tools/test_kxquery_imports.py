@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""kxquery on a DLL that fails to load with 126 although the file is there: it names each DLL
+that the file imports and that the loader cannot find, for the provider and for the discovery
+library; an import table it cannot read gives no such line."""
+
+import os
+import re
+import shutil
+import unittest
+
+from windows_program import ScratchFolderTest, fixture, folder_arg, kxquery, windows_path
+
+NOWHERE = ", which is neither beside it nor on the DLL search path"
+BESIDE_ONLY = (", which is beside it but not on the DLL search path: a DLL loaded by its full "
+               "path gets its imports from the program's folder, the system folders, the current "
+               "folder and PATH, not from its own folder")
+DIAGNOSIS = ("kxquery: every key failed the same way: the provider cannot load the discovery "
+             "library (Module not found. (error 126)); check that the bin path names the folder "
+             "that holds KXFwScan.dll and ends with a backslash")
+
+
+def without_line_number(line):
+    """A log line with its line number as [N]: which number it is, the log-line tests check."""
+    return re.sub(r"^SystemInfoFetch\.cpp\[\d+\]", "SystemInfoFetch.cpp[N]", line)
+
+
+def cannot_load(provider, reason):
+    return "kxquery: cannot load the provider %s: %s" % (provider, reason)
+
+
+class MissingImportTest(ScratchFolderTest):
+    def copy_fixture(self, name, *beside):
+        """The missing-import provider copied into a folder of the scratch folder, with files
+        of the names given beside it (their bytes do not matter: the loader never opens them)."""
+        folder = os.path.join(self.folder, name)
+        os.mkdir(folder)
+        shutil.copyfile(fixture("missing-import", "KXProvider.dll"),
+                        os.path.join(folder, "KXProvider.dll"))
+        for other in beside:
+            with open(os.path.join(folder, other), "wb") as file:
+                file.write(b"not a library")
+        return os.path.join(folder, "KXProvider.dll")
+
+    def test_the_provider_and_the_discovery_library_name_each_missing_import(self):
+        fixture_provider = windows_path(fixture("missing-import", "KXProvider.dll"))
+        beside = windows_path(self.copy_fixture("beside", "KXNowhere.dll"))
+        truncated = self.copy_fixture("truncated")
+        with open(truncated, "r+b") as file:
+            file.truncate(os.path.getsize(truncated) // 2)
+        truncated = windows_path(truncated)
+        cases = [
+            ("the provider's import is nowhere", ["--provider", fixture_provider], [
+                cannot_load(fixture_provider, "Module not found. (error 126)"),
+                "kxquery: KXProvider.dll imports KXNowhere.dll" + NOWHERE]),
+            ("the provider's import only beside it", ["--provider", beside], [
+                cannot_load(beside, "Module not found. (error 126)"),
+                "kxquery: KXProvider.dll imports KXNowhere.dll" + BESIDE_ONLY]),
+            ("a truncated provider: no import line", ["--provider", truncated], [
+                cannot_load(truncated, "Bad EXE format for %1. (error 193)")]),
+            ("the discovery library's import is nowhere",
+             ["--bin-path", folder_arg(fixture("missing-dependency"))], [
+                 "SystemInfoFetch.cpp[N] -> KX Discovery library load failed. Cause: "
+                 "LoadLibrary(" + folder_arg(fixture("missing-dependency")) +
+                 "KXFwScan.dll) Failed. errorCode: 126",
+                 DIAGNOSIS, "kxquery: KXFwScan.dll imports KXGone.dll" + NOWHERE]),
+            ("no discovery library at all: no import line",
+             ["--bin-path", folder_arg(os.path.join(self.folder, "nowhere"))], [
+                 "SystemInfoFetch.cpp[N] -> KX Discovery library load failed. Cause: "
+                 "LoadLibrary(" + folder_arg(os.path.join(self.folder, "nowhere")) +
+                 "KXFwScan.dll) Failed. errorCode: 126", DIAGNOSIS]),
+        ]
+        for name, args, lines in cases:
+            for keys in (["KX_System.FWVersion"], ["--all", "--json"]):
+                with self.subTest(name, keys=keys):
+                    result = kxquery(*args, *keys)
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual([without_line_number(line) for line in
+                                      result.stderr.decode("latin-1").splitlines()], lines)
+
+    def test_capture_and_explain_name_the_discovery_librarys_missing_import(self):
+        bin_path = folder_arg(fixture("missing-dependency"))
+        load = ("cannot load the discovery library %sKXFwScan.dll: Module not found. (error "
+                "126); check that the bin path names its folder and ends with a backslash"
+                % bin_path)
+        target = windows_path(os.path.join(self.folder, "kx.record"))
+        cases = [(["--capture", target], "kxquery: capture failed, nothing written: " + load),
+                 (["--explain"], "kxquery: " + load)]
+        for args, first in cases:
+            with self.subTest(args=args):
+                result = kxquery(*args, "--bin-path", bin_path)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.decode("latin-1").splitlines(),
+                                 [first, "kxquery: KXFwScan.dll imports KXGone.dll" + NOWHERE])
+                self.assertEqual(os.listdir(self.folder), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -22,8 +22,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/KxPeImports.cmake)
 # services library are built against, the very files the provider's own build includes.
 set(KX_PACKAGE_HEADERS provider/interface/KXProvider.h host/Logger.h host/ConfigurationManager.h
                        host/HostApi.h)
-set(KX_HOST_SERVICES_DLL HostServices.dll)
+# Filled in from the linked provider: the DLL it imports the host services from
+# (HostServices.dll, or the host's own library in a tree built against it) and the names.
+set(KX_README_SERVICES_PLACEHOLDER "@KX_HOST_SERVICES_DLL@")
 set(KX_README_IMPORTS_PLACEHOLDER "@KX_README_IMPORTED_NAMES@")
+# A name that only the services library exports, in either C++ ABI's decoration.
+set(KX_HOST_SERVICES_SIGNATURE "_ZN6Logger18getDefaultInstanceEv|getDefaultInstance@Logger@@")
 
 # The two packages, by the kind of host each is for, and the file name of each (without .zip).
 set(KX_PACKAGE_FLAVOUR_MINGW win32-mingw)
@@ -137,22 +141,30 @@ function(kx_package_readme_draft flavour output)
     list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
 
     set(KX_README_IMPORTED_NAMES ${KX_README_IMPORTS_PLACEHOLDER})
-    set(KX_HOST_SERVICES_DLL ${KX_HOST_SERVICES_DLL})
+    set(KX_HOST_SERVICES_DLL ${KX_README_SERVICES_PLACEHOLDER})
     file(READ ${KX_README_SOURCE_DIR}/packaging/README.txt.in template)
     string(CONFIGURE "${template}" text @ONLY)
     file(WRITE ${output} "${text}")
 endfunction()
 
-# The README from its draft, with the names the provider imports from the services library,
-# one a line. Replaced, not configured: decorated MSVC names are full of '@'. Every newline,
-# those inside the parts as well, becomes CRLF here.
+# The README from its draft, with the services library the provider imports the logger from
+# and the names it imports from it, one a line. Replaced, not configured: decorated MSVC names
+# are full of '@'. Every newline, those inside the parts as well, becomes CRLF here.
 function(kx_package_readme_finish draft provider output)
-    kx_pe_imported_names(${provider} ${KX_HOST_SERVICES_DLL} names)
-    if(NOT names)
-        message(FATAL_ERROR "${provider} imports nothing from ${KX_HOST_SERVICES_DLL}")
+    kx_pe_imported_dlls(${provider} dlls)
+    foreach(dll ${dlls})
+        kx_pe_imported_names(${provider} ${dll} names)
+        if(names MATCHES "${KX_HOST_SERVICES_SIGNATURE}")
+            set(services ${dll})
+            break()
+        endif()
+    endforeach()
+    if(NOT services)
+        message(FATAL_ERROR "${provider} imports the host services from no DLL")
     endif()
     list(JOIN names "\n    " names)
     file(READ ${draft} text)
+    string(REPLACE "${KX_README_SERVICES_PLACEHOLDER}" "${services}" text "${text}")
     string(REPLACE "${KX_README_IMPORTS_PLACEHOLDER}" "    ${names}" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${output} "${text}")

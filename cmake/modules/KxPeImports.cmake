@@ -4,7 +4,11 @@
 #   kx_pe_imported_names(<image> <dll> <out>)
 #
 # sets <out> to the list of names (in the order of the table) that <image> imports by name from
-# <dll> (compared without regard to case). Stops with an error when the file is no PE32 image.
+# <dll> (compared without regard to case), and
+#
+#   kx_pe_imported_dlls(<image> <out>)
+#
+# to the names of the DLLs it imports from, in the order of the table, as the table spells them. Stops with an error when the file is no PE32 image.
 # Decorated C++ names hold no ';', so a CMake list carries them as they are.
 
 # The functions keep these policies wherever they are called from, a script run with -P too.
@@ -64,7 +68,9 @@ function(kx_pe_file_offset rva out)
     message(FATAL_ERROR "${image}: address ${rva} lies in no section")
 endfunction()
 
-function(kx_pe_imported_names image dll out)
+# The import table's place and the section table, read into the caller's import_rva,
+# section_starts, section_sizes and section_offsets.
+macro(kx_pe_read_layout image)
     kx_pe_read_number(${image} 0 2 dos_signature)
     if(NOT dos_signature EQUAL 0x5a4d)
         message(FATAL_ERROR "${image} is no PE image")
@@ -105,6 +111,10 @@ function(kx_pe_imported_names image dll out)
         math(EXPR section "${section} + 40")
     endforeach()
 
+endmacro()
+
+function(kx_pe_imported_names image dll out)
+    kx_pe_read_layout(${image})
     string(TOLOWER "${dll}" wanted)
     set(names)
     kx_pe_file_offset(${import_rva} descriptor)
@@ -143,4 +153,24 @@ function(kx_pe_imported_names image dll out)
         math(EXPR descriptor "${descriptor} + 20")
     endwhile()
     set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(kx_pe_imported_dlls image out)
+    kx_pe_read_layout(${image})
+    set(dlls)
+    kx_pe_file_offset(${import_rva} descriptor)
+    while(TRUE)
+        math(EXPR name_at "${descriptor} + 12")
+        math(EXPR first_thunk_at "${descriptor} + 16")
+        kx_pe_read_number(${image} ${name_at} 4 name_rva)
+        kx_pe_read_number(${image} ${first_thunk_at} 4 first_thunk_rva)
+        if(name_rva EQUAL 0 AND first_thunk_rva EQUAL 0)
+            break()
+        endif()
+        kx_pe_file_offset(${name_rva} name_offset)
+        kx_pe_read_text(${image} ${name_offset} imported_dll)
+        list(APPEND dlls "${imported_dll}")
+        math(EXPR descriptor "${descriptor} + 20")
+    endwhile()
+    set(${out} "${dlls}" PARENT_SCOPE)
 endfunction()

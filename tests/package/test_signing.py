@@ -149,7 +149,8 @@ class SigningTest(unittest.TestCase):
 
     def test_signing_again_gives_the_same_bytes(self):
         before = self.signed_files()
-        self.assertEqual(sorted(before), sorted({os.path.basename(p) for p in SIGNED}))
+        self.assertEqual(sorted(os.path.basename(p) for p in before),
+                         sorted({os.path.basename(p) for p in SIGNED}))
         self.step(fresh_tree.run("--build", self.build, "--target", "kx_package_sign"))
         after = self.signed_files()
         self.assertEqual(sorted(after), sorted(before))

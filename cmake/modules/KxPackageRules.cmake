@@ -66,6 +66,8 @@ endfunction()
 # a machine that has nothing else from us.
 kx_package_binary(TARGET KXProvider DESTINATIONS . ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kxquery DESTINATIONS ${KX_TOOL_DESTINATION})
+kx_package_file(${PROJECT_SOURCE_DIR}/tools/kxquery/kxquery.schema.json kxquery.schema.json
+                ${KX_TOOL_DESTINATION} runtime)
 kx_package_binary(TARGET kx_hostservices DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_fwscan DESTINATIONS ${KX_SAMPLE_DESTINATION})
 if(MINGW)

@@ -73,10 +73,13 @@ def _held_members(document, schema, pointer, held):
 def check(document, definition):
     """Raises AssertionError unless the document holds to the schema and to its definition,
     members in order. Returns the pointers of the properties it holds, as every_member()."""
-    errors = [error.message for validator in (_validator(), _validator(definition))
-              for error in validator.iter_errors(document)]
+    errors = ["at /%s: %s" % ("/".join(map(str, error.absolute_path)), error.message)
+              for error in _validator(definition).iter_errors(document)]
     if errors:
-        raise AssertionError("not a valid %s document: %s" % (definition, "; ".join(errors)))
+        raise AssertionError("not a valid %s document, %d errors: %s" % (
+            definition, len(errors), "; ".join(errors[:5])))
+    if not _validator().is_valid(document):
+        raise AssertionError("a valid %s document, but not one of exactly one kind" % definition)
     held = set()
     _held_members(document, SCHEMA["$defs"][definition], "#/$defs/" + definition, held)
     return held

@@ -267,7 +267,7 @@ EVERY_STATUS = [(b"LOCL", 1), (b"LOCL", 2), (b"WCOD", 3), (b"AB\x01D", 4)]
 
 def every_member_record(capabilities=7, entries=EVERY_STATUS):
     """A record whose JSON holds every member the schema describes: a selected text field
-    without NUL (its note) and an entry of each status."""
+    without NUL (its note) and entries of every status but empty."""
     return record(manufacturer=b"M" * 32, capabilities=capabilities, entries=entries)
 
 

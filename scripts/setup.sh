@@ -10,9 +10,9 @@ cd "$(dirname "$0")/.."
 # llvm-rc from /usr/lib/llvm-14/bin; i686-w64-mingw32-windres), so these packages are exactly
 # what they find.
 packages=(
-    # the scripts and the tests around the builds; pefile reads the binaries, flake8 checks
-    # the Python tests' style
-    git cmake make file python3 procps clang-format-14 python3-pefile flake8
+    # the scripts and the tests around the builds; pefile reads the binaries, jsonschema
+    # validates kxquery's JSON against its schema, flake8 checks the Python tests' style
+    git cmake make file python3 procps clang-format-14 python3-pefile python3-jsonschema flake8
     # native trees: g++, clang with libFuzzer and the sanitizers, Google Benchmark
     g++ clang libclang-rt-14-dev libbenchmark-dev
     # the libraries of the native and MinGW trees

@@ -4,6 +4,7 @@ finding what it imports, checksums, licence notices, and kxquery run from the un
 under Wine printing the README's sample values and the package's version. The symbols package
 beside it: a debug file for every binary, matching its debug link."""
 
+import json
 import os
 import re
 import subprocess
@@ -13,6 +14,7 @@ import zlib
 from hashlib import sha256
 
 import build_identity
+import kxquery_schema
 import package_files
 from pe_image import PeImage
 from project_version import VERSION, file_version
@@ -35,7 +37,8 @@ BINARIES = (["KXProvider.dll"] + RUNTIME +
              + RUNTIME] + ["kxquery/sample-kxfwscan/KXFwScan.dll"])
 HEADERS = ["include/%s.h" % name
            for name in ("KXProvider", "Logger", "ConfigurationManager", "HostApi")]
-EXPECTED = sorted(BINARIES + LICENSES + HEADERS + ["README.txt", "SHA256SUMS"])
+SCHEMA = "kxquery/kxquery.schema.json"
+EXPECTED = sorted(BINARIES + LICENSES + HEADERS + [SCHEMA, "README.txt", "SHA256SUMS"])
 
 # What Windows itself provides; everything else a binary imports must lie beside it.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "version.dll",
@@ -137,6 +140,17 @@ class PackageTest(package_files.UnpackedPackages):
                 self.assertRegex(lines[1], "^" + re.escape("provider %s: FileVersion %s" % (
                     windows_path(provider), file_version()))
                     + build + "$")
+
+    def test_kxquery_carries_the_schema_its_help_names_and_its_json_holds_to(self):
+        with open(os.path.join(self.root, SCHEMA), "rb") as packaged, \
+                open(kxquery_schema.SCHEMA_FILE, "rb") as source:
+            self.assertEqual(packaged.read(), source.read())
+        self.assertIn(b" kxquery.schema.json", self.kxquery("--help").stdout)
+        for mode, args in (("query", ["--all"]), ("explain", ["--explain"])):
+            with self.subTest(mode=mode):
+                result = self.kxquery(*args, "--json")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                kxquery_schema.check(json.loads(result.stdout.decode("utf-8")), mode)
 
     def test_symbols_package_holds_the_debug_file_each_binary_links_to(self):
         self.assertEqual(self.files(self.symbols), sorted(b + ".debug" for b in BINARIES))

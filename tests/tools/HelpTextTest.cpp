@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -36,6 +38,25 @@ TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
           "Into a pipe or a file the value's bytes go as", "on a console every byte outside",
           "written as \\xNN"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+}
+
+// The section of the help under a title, from its heading to the blank line that ends it.
+std::string section(const std::string& help, const std::string& title) {
+    const std::size_t start = help.find(title + ":\n");
+    if (start == std::string::npos) {
+        return std::string();
+    }
+    return help.substr(start, help.find("\n\n", start) - start);
+}
+
+// Each mode that prints a JSON document of its own names the schema file that describes it.
+TEST(HelpText, EachJsonModeNamesTheSchemaFile) {
+    const std::string help = kxquery::helpFooter();
+    for (const char* title : {"--explain", "--compare FILE1 FILE2"}) {
+        const std::string text = section(help, title);
+        EXPECT_NE(text.find(" kxquery.schema.json"), std::string::npos) << title << "\n" << text;
+        EXPECT_NE(text.find("--json"), std::string::npos) << title << "\n" << text;
     }
 }
 

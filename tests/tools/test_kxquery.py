@@ -13,6 +13,7 @@ import unittest
 import build_identity
 import hostservices_control
 import kxfwscan_control
+import kxquery_schema
 from record_bytes import Record
 from windows_program import (UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture, folder_arg,
                              kxquery as run, windows_path)
@@ -86,6 +87,7 @@ class KxQueryTest(ScratchFolderTest):
                      "KX_System.FWSize", "nothing")
         self.assertEqual(result.returncode, 1)
         document = json.loads(result.stdout.decode("utf-8"))
+        kxquery_schema.check(document, "query")
         self.assertEqual(document, {"KX_System.SystemManufacturer": "Caf\ufffd \ufffd\ufffd",
                                     "KX_System.FWSize": "0", "nothing": None})
 
@@ -364,6 +366,7 @@ class KxQueryTest(ScratchFolderTest):
         result = run("--json", *keys)
         self.assertEqual(result.returncode, 1, result.stderr)
         document = json.loads(result.stdout.decode("utf-8"))
+        kxquery_schema.check(document, "query")
         self.assertEqual(list(document), keys)
         self.assertEqual(set(document.values()), {None})
 

@@ -2,11 +2,13 @@
 """Runs the real kxquery.exe --explain and --compare (under Wine when cross-built) on crafted
 records."""
 
+import copy
 import json
 import os
 import unittest
 
 import kxfwscan_control
+import kxquery_schema
 from record_bytes import ENTRY_FIELDS, RECORD_FIELDS, Record
 from windows_program import (ScratchFolderTest, bin_dir, fixture, folder_arg, kxquery as run,
                              windows_path)
@@ -113,6 +115,7 @@ class ExplainTest(ScratchFolderTest):
         data = record(manufacturer=b"Caf\xe9", entries=[(b"MDMV", 3), (b"WCO$", 4)],
                       unread=[("reserved134", 66, b"\x42")])
         document = json.loads(self.explain(data, "--json").decode("utf-8"))
+        kxquery_schema.check(document, "explain")
         self.assertEqual(list(document), ["fields", "components"])
         fields = document["fields"] + [f for c in document["components"] for f in c["fields"]]
         self.assertEqual(b"".join(bytes.fromhex(f["hex"]) for f in fields), data)
@@ -126,8 +129,9 @@ class ExplainTest(ScratchFolderTest):
 
         path = self.write_record("values.record", data)
         values = run("--all", "--json", "--record", windows_path(path))
-        expected = {k: v for k, v in json.loads(values.stdout.decode("utf-8")).items()
-                    if v is not None}
+        answered = json.loads(values.stdout.decode("utf-8"))
+        kxquery_schema.check(answered, "query")
+        expected = {k: v for k, v in answered.items() if v is not None}
         self.assertEqual({f["key"]: f["value"] for f in fields if "key" in f}, expected)
         self.assertEqual([(c["index"], c["code"], c["codeHex"], c["status"])
                           for c in document["components"]],
@@ -192,6 +196,7 @@ class CompareTest(ScratchFolderTest):
         result = run("--compare", first, second, "--json")
         self.assertEqual(result.returncode, 1, result.stderr)
         document = json.loads(result.stdout.decode("utf-8"))
+        kxquery_schema.check(document, "compare")
         self.assertEqual(document["equal"], False)
         self.assertEqual(document["files"], [first, second])
         self.assertEqual(document["fields"], [
@@ -225,7 +230,10 @@ class CompareTest(ScratchFolderTest):
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
         as_json = run("--compare", first, first, "--json")
         self.assertEqual(as_json.returncode, 0)
-        self.assertEqual(json.loads(as_json.stdout)["equal"], True)
+        document = json.loads(as_json.stdout)
+        kxquery_schema.check(document, "compare")
+        self.assertEqual((document["equal"], document["fields"], document["components"]),
+                         (True, [], []))
 
     def test_an_entry_that_stops_answering_is_shown_on_both_sides(self):
         first = self.write_record("a.record", record(entries=[(b"MDMV", 1), (b"LOCL", 2)]))
@@ -251,6 +259,109 @@ class CompareTest(ScratchFolderTest):
         at = lines.index(" " * 41 + "  00 00 5a 00 00 00 00 00 00 00 00 00 00 00 00 00")
         self.assertEqual(lines[at + 1], " " * 43 + "      ^^" + " " * 41 + "byte 200 differs")
         self.assertEqual(sum("^^" in line for line in lines), 1)
+
+
+# An entry of each status but empty: selected, shadowed, misspelled, unknown.
+EVERY_STATUS = [(b"LOCL", 1), (b"LOCL", 2), (b"WCOD", 3), (b"AB\x01D", 4)]
+
+
+def every_member_record(capabilities=7, entries=EVERY_STATUS):
+    """A record whose JSON holds every member the schema describes: a selected text field
+    without NUL (its note) and entries of every status but empty."""
+    return record(manufacturer=b"M" * 32, capabilities=capabilities, entries=entries)
+
+
+def keyed_field(document):
+    return next(field for field in document["fields"] if "key" in field)
+
+
+def unread_field(document):
+    return next(field for field in document["fields"] if not field["read"])
+
+
+def renamed(member, name):
+    return lambda part: part.update({name: part.pop(member)})
+
+
+def reversed_members(part):
+    members = list(part.items())
+    part.clear()
+    part.update(reversed(members))
+
+
+# What a writer could get wrong, each applied to a real document: (mode, fault, the part of
+# the document changed, the change).
+WRITER_FAULTS = [
+    ("explain", "a member dropped", keyed_field, lambda part: part.pop("read")),
+    ("explain", "a member renamed", lambda d: d["components"][0], renamed("codeHex", "codehex")),
+    ("explain", "a member added", lambda d: d, lambda part: part.update(extra=[])),
+    ("explain", "a key without its value", keyed_field, lambda part: part.pop("value")),
+    ("explain", "a note where no key selects the field", unread_field,
+     lambda part: part.update(note="why")),
+    ("explain", "a key on an unread field", unread_field,
+     lambda part: part.update(key="KX_System.Unread", value="1")),
+    ("explain", "a status word of its own", lambda d: d["components"][1],
+     lambda part: part.update(status="hidden")),
+    ("explain", "members out of order", keyed_field, reversed_members),
+    ("explain", "hex with separators", keyed_field,
+     lambda part: part.update(hex=part["hex"][:2] + " " + part["hex"][2:])),
+    ("compare", "equal, with differences", lambda d: d, lambda part: part.update(equal=True)),
+    ("compare", "unequal, with no difference", lambda d: d,
+     lambda part: part.update(fields=[], components=[])),
+    ("compare", "one side of a field", lambda d: d["fields"][0],
+     lambda part: part["records"].pop()),
+    ("compare", "a key whose value is null", lambda d: d["fields"][0]["records"][0],
+     lambda part: part.update(value=None)),
+    ("compare", "a member renamed", lambda d: d["fields"][0],
+     renamed("differingOffsets", "offsets")),
+    ("compare", "an entry without its note", lambda d: d["components"][0]["records"][1],
+     lambda part: part.pop("note")),
+    ("compare", "an entry index past the table", lambda d: d["components"][0],
+     lambda part: part.update(index=4)),
+    ("query", "a value that is no text", lambda d: d,
+     lambda part: part.update({"KX_System.Capabilities": 7})),
+]
+
+
+class JsonSchemaTest(ScratchFolderTest):
+    """kxquery.schema.json against the real JSON of each mode."""
+
+    def documents(self):
+        """A real document of each mode, holding between them every member the schema names."""
+        first = self.write_record("first.record", every_member_record())
+        # A changed field with a key, an entry's field without one, an entry's status.
+        second = self.write_record("second.record", every_member_record(
+            capabilities=8, entries=[(b"LOCL", 1), (b"LOCL", 12), (b"WCOD", 3), (b"MDMV", 4)]))
+        runs = {"explain": ["--explain", "--record", windows_path(first)],
+                "compare": ["--compare", windows_path(first), windows_path(second)],
+                "query": ["--all", "--record", windows_path(first), "KX_System.Missing"]}
+        documents = {}
+        for mode, args in runs.items():
+            result = run(*args, "--json")
+            self.assertIn(result.returncode, (0, 1), result.stderr)
+            documents[mode] = json.loads(result.stdout.decode("utf-8"))
+        return documents
+
+    def test_each_modes_json_holds_to_the_schema_with_every_member_shown(self):
+        for mode, document in self.documents().items():
+            with self.subTest(mode=mode):
+                held = kxquery_schema.check(document, mode)
+                self.assertEqual(held, kxquery_schema.every_member(mode),
+                                 "the record shows every member")
+
+    def test_the_schema_refuses_each_fault_a_writer_could_make(self):
+        documents = self.documents()
+        for mode, fault, part, change in WRITER_FAULTS:
+            with self.subTest(mode=mode, fault=fault):
+                document = copy.deepcopy(documents[mode])
+                change(part(document))
+                with self.assertRaises(AssertionError):
+                    kxquery_schema.check(document, mode)
+
+    def test_kxquery_has_the_schema_beside_it(self):
+        with open(os.path.join(bin_dir(), "kxquery.schema.json"), "rb") as beside, \
+                open(kxquery_schema.SCHEMA_FILE, "rb") as source:
+            self.assertEqual(beside.read(), source.read())
 
 
 class BadInputTest(ScratchFolderTest):
@@ -308,7 +419,7 @@ class BadInputTest(ScratchFolderTest):
     def test_help_documents_both_modes_and_their_json(self):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
-        for text in (b"--explain", b"--compare", b"--no-color", b'"codeHex"', b'"records"',
+        for text in (b"--explain", b"--compare", b"--no-color", b" kxquery.schema.json",
                      b"not read", b"Entries stored as WCO$ answer the .WCOD. keys"):
             self.assertIn(text, result.stdout)
 

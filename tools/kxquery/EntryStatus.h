@@ -1,11 +1,10 @@
 #pragma once
 
 // What the keys make of one component entry, and the one word for it that --explain --json
-// and --compare --json print, --help lists and the README names.
+// and --compare --json print and kxquery.schema.json lists.
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace kxquery {
@@ -39,8 +38,5 @@ static_assert(followsTheEnumeration(), "one name per status, in its order");
 constexpr std::string_view statusName(EntryStatus status) {
     return kEntryStatusNames[static_cast<std::size_t>(status)].name;
 }
-
-// Every status word, each between quote marks, as prose lists them: "a, b or c".
-std::string statusWordList(std::string_view quote);
 
 } // namespace kxquery

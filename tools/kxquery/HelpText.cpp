@@ -1,9 +1,7 @@
 #include "HelpText.h"
 
 #include "ComponentLookup.h"
-#include "EntryStatus.h"
 #include "FixedKeys.h"
-#include "JsonSchema.h"
 #include "KeyCatalog.h"
 
 #include <algorithm>
@@ -67,20 +65,6 @@ std::string storedSpellings() {
     return text;
 }
 
-// A document's structure, then each shape it names with its own members and what they do not
-// say themselves: "--json: {...}; FIELD: {...}, with "key" and "value" where ...".
-std::string jsonStructure(std::string_view document) {
-    const json::Shape& shape = *json::findShape(document);
-    std::string text = "--json: " + json::shapeText(shape);
-    for (const json::Shape* named : json::namedShapesOf(shape)) {
-        text += "; " + std::string(named->name) + ": " + json::shapeText(*named);
-        const std::string occasional = json::occasionalMembersText(*named, "");
-        text += occasional.empty() ? "" : ", with " + occasional;
-        text += named->remark.empty() ? "" : ", " + std::string(named->remark);
-    }
-    return text;
-}
-
 struct Section {
     std::string title;
     std::vector<std::string> paragraphs;
@@ -115,13 +99,16 @@ std::vector<Section> sections() {
           "looks. Then each component entry: its code as text and in hex, and what the keys "
           "make of it (selected; not selected: an earlier entry has the same code, or the keys "
           "ask for another spelling; empty; unknown code).",
-          jsonStructure(json::kExplainDocument) + "; status: " + statusWordList("") + "."}},
+          "--json prints the record as one JSON document instead. kxquery.schema.json, beside "
+          "kxquery.exe, describes it member by member (JSON Schema, draft 2020-12), as it does "
+          "the JSON of --compare and of the queries."}},
         {"--compare FILE1 FILE2",
          {"The fields and component entries of two captured records whose bytes or values "
           "differ, \"-\" for FILE1 and \"+\" for FILE2, with ^^ under each byte that differs "
           "and the offsets of those bytes (\"bytes 12-14 differ\"); nothing when the records "
           "are equal.",
-          jsonStructure(json::kCompareDocument) + ".",
+          "--json prints the differences as one JSON document instead, the one "
+          "kxquery.schema.json describes for --compare.",
           "Both modes colour their text only when standard output is a console, never in a "
           "pipe or with --json; --no-color turns colour off. Their text shows every byte of a "
           "value outside printable ASCII, and the backslash, as \\xNN."}},

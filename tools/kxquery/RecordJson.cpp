@@ -2,7 +2,6 @@
 
 #include "ByteText.h"
 #include "EntryStatus.h"
-#include "JsonSchema.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,36 +13,35 @@ namespace kxquery {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using namespace json;
 
 Json fieldJson(const FieldView& field) {
-    Json json{{kOffset, field.offset},
-              {kWidth, field.width},
-              {kName, field.name},
-              {kHex, hexString(field.bytes, "")},
-              {kRead, field.read}};
+    Json json{{"offset", field.offset},
+              {"width", field.width},
+              {"name", field.name},
+              {"hex", hexString(field.bytes, "")},
+              {"read", field.read}};
     if (field.answer) {
-        json[kKey] = field.answer->key;
-        json[kValue] = field.answer->value;
+        json["key"] = field.answer->key;
+        json["value"] = field.answer->value;
     }
     if (!field.note.empty()) {
-        json[kNote] = field.note;
+        json["note"] = field.note;
     }
     return json;
 }
 
 Json entryJson(const EntryView& entry) {
     const std::vector<unsigned char> code(entry.code.begin(), entry.code.end());
-    return Json{{kCode, printableCode(entry.code)},
-                {kCodeHex, hexString(code, "")},
-                {kStatus, statusName(entry.status)},
-                {kNote, entry.note}};
+    return Json{{"code", printableCode(entry.code)},
+                {"codeHex", hexString(code, "")},
+                {"status", statusName(entry.status)},
+                {"note", entry.note}};
 }
 
 Json sideJson(const FieldView& field) {
-    return Json{{kHex, hexString(field.bytes, "")},
-                {kKey, field.answer ? Json(field.answer->key) : Json(nullptr)},
-                {kValue, field.answer ? Json(field.answer->value) : Json(nullptr)}};
+    return Json{{"hex", hexString(field.bytes, "")},
+                {"key", field.answer ? Json(field.answer->key) : Json(nullptr)},
+                {"value", field.answer ? Json(field.answer->value) : Json(nullptr)}};
 }
 
 Json changesJson(const std::vector<FieldView>& first, const std::vector<FieldView>& second,
@@ -52,11 +50,11 @@ Json changesJson(const std::vector<FieldView>& first, const std::vector<FieldVie
     for (std::size_t index : indices) {
         const FieldView& field = first[index];
         changes.push_back(
-            Json{{kOffset, field.offset},
-                 {kWidth, field.width},
-                 {kName, field.name},
-                 {kDifferingOffsets, differingOffsets(field, second[index])},
-                 {kRecords, Json::array({sideJson(field), sideJson(second[index])})}});
+            Json{{"offset", field.offset},
+                 {"width", field.width},
+                 {"name", field.name},
+                 {"differingOffsets", differingOffsets(field, second[index])},
+                 {"records", Json::array({sideJson(field), sideJson(second[index])})}});
     }
     return changes;
 }
@@ -75,16 +73,16 @@ void writeRecordJson(const RecordView& record, std::ostream& out) {
     }
     Json components = Json::array();
     for (const EntryView& entry : record.entries) {
-        Json json{{kIndex, entry.index}, {kOffset, entry.offset}};
+        Json json{{"index", entry.index}, {"offset", entry.offset}};
         json.update(entryJson(entry));
         Json entryFields = Json::array();
         for (const FieldView& field : entry.fields) {
             entryFields.push_back(fieldJson(field));
         }
-        json[kFields] = std::move(entryFields);
+        json["fields"] = std::move(entryFields);
         components.push_back(std::move(json));
     }
-    writeJson(Json{{kFields, std::move(fields)}, {kComponents, std::move(components)}}, out);
+    writeJson(Json{{"fields", std::move(fields)}, {"components", std::move(components)}}, out);
 }
 
 void writeDifferenceJson(const RecordDifference& difference,
@@ -96,15 +94,15 @@ void writeDifferenceJson(const RecordDifference& difference,
         const EntryView& entryA = first.entries[entry.entry];
         const EntryView& entryB = second.entries[entry.entry];
         components.push_back(
-            Json{{kIndex, entryA.index},
-                 {kOffset, entryA.offset},
-                 {kRecords, Json::array({entryJson(entryA), entryJson(entryB)})},
-                 {kFields, changesJson(entryA.fields, entryB.fields, entry.fields)}});
+            Json{{"index", entryA.index},
+                 {"offset", entryA.offset},
+                 {"records", Json::array({entryJson(entryA), entryJson(entryB)})},
+                 {"fields", changesJson(entryA.fields, entryB.fields, entry.fields)}});
     }
-    writeJson(Json{{kEqual, difference.empty()},
-                   {kFiles, Json::array({names[0], names[1]})},
-                   {kFields, changesJson(first.fields, second.fields, difference.fields)},
-                   {kComponents, std::move(components)}},
+    writeJson(Json{{"equal", difference.empty()},
+                   {"files", Json::array({names[0], names[1]})},
+                   {"fields", changesJson(first.fields, second.fields, difference.fields)},
+                   {"components", std::move(components)}},
               out);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // kxquery --explain --json and --compare --json: a record and the difference between two as
-// JSON with a fixed structure for scripts, the one JsonSchema.h describes. Bytes that are not
-// valid UTF-8 become U+FFFD, so the output is always valid JSON.
+// JSON with a fixed structure for scripts, the one kxquery.schema.json describes member by
+// member. Bytes that are not valid UTF-8 become U+FFFD, so the output is always valid JSON.
 
 #include "RecordExplain.h"
 

@@ -38,6 +38,8 @@ struct Settings {
     int threadRounds = 12;
     int roundMilliseconds = 400;
     std::vector<int> threadCounts = {1, 2, 4, 8};
+    int loadsBetween = 0;
+    bool kindBlocks = false;
     std::string threadKind = "mixed";
     bool unheld = false;
     bool showPairs = false;
@@ -133,28 +135,50 @@ void printHeader(const char* first) {
                 "[25%   75%]", "IQR");
 }
 
-// One query of each per round and key kind, the order alternating from one pair to the next
-// so that neither side always runs on the caches and the loader state the other leaves.
+// One query of each per pair, the order alternating from one pair to the next so that neither
+// side always runs on the caches and the loader state the other leaves. By default the key
+// kinds take turns within each round. With --loads-between, each kind's pairs run in a block of
+// their own, each pair after that many untimed loads of the discovery library: the loader's
+// work between two queries of one kind is then set, where otherwise the other kinds' queries
+// bring it.
 void measureKeyKinds(const Bench& bench, const Settings& settings) {
     const std::size_t kinds = std::size(kBenchKeyKinds);
     std::vector<std::vector<double>> provider(kinds), baseline(kinds);
     const auto floor = [&bench] { bench.baselineQuery(); };
-    for (int round = 0; round < settings.rounds; ++round) {
+    const auto measurePair = [&](int round, std::size_t k) {
+        const std::string key = kBenchKeyKinds[k].key;
+        const auto viaProvider = [&bench, &key] { bench.providerQuery(key); };
+        if ((round + static_cast<int>(k)) % 2 == 0) {
+            provider[k].push_back(timeCall(viaProvider));
+            baseline[k].push_back(timeCall(floor));
+        } else {
+            baseline[k].push_back(timeCall(floor));
+            provider[k].push_back(timeCall(viaProvider));
+        }
+    };
+    if (settings.kindBlocks) {
         for (std::size_t k = 0; k < kinds; ++k) {
-            const std::string key = kBenchKeyKinds[k].key;
-            const auto viaProvider = [&bench, &key] { bench.providerQuery(key); };
-            if ((round + static_cast<int>(k)) % 2 == 0) {
-                provider[k].push_back(timeCall(viaProvider));
-                baseline[k].push_back(timeCall(floor));
-            } else {
-                baseline[k].push_back(timeCall(floor));
-                provider[k].push_back(timeCall(viaProvider));
+            for (int round = 0; round < settings.rounds; ++round) {
+                for (int load = 0; load < settings.loadsBetween; ++load) {
+                    bench.baselineQuery();
+                }
+                measurePair(round, k);
+            }
+        }
+    } else {
+        for (int round = 0; round < settings.rounds; ++round) {
+            for (std::size_t k = 0; k < kinds; ++k) {
+                measurePair(round, k);
             }
         }
     }
-    std::printf("single queries, %d pairs per key kind; the times are medians, the ratio is "
-                "TN_GetValue's time\nover the baseline's within each pair:\n",
-                settings.rounds);
+    std::printf("single queries, %d pairs per key kind", settings.rounds);
+    if (settings.kindBlocks) {
+        std::printf(", one kind at a time, %d untimed loads before each pair",
+                    settings.loadsBetween);
+    }
+    std::printf("; the times are medians, the ratio is TN_GetValue's time\nover the baseline's "
+                "within each pair:\n");
     printHeader("key kind");
     for (std::size_t k = 0; k < kinds; ++k) {
         printRow(kBenchKeyKinds[k].name, provider[k], baseline[k],
@@ -229,6 +253,11 @@ int main(int argc, char** argv) {
                    "Pairs of single queries per key kind: one through TN_GetValue, one baseline")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    const CLI::Option* loadsBetween =
+        app.add_option("--loads-between", settings.loadsBetween,
+                       "Single queries one key kind at a time, each pair after this many untimed "
+                       "loads of the discovery library")
+            ->check(CLI::NonNegativeNumber);
     app.add_option("--thread-rounds", settings.threadRounds,
                    "Pairs of throughput rounds per thread count: one of each")
         ->capture_default_str()
@@ -253,6 +282,7 @@ int main(int argc, char** argv) {
                  "a load then maps it only when no other thread holds it");
     app.add_flag("--pairs", settings.showPairs, "Print every pair below its row");
     CLI11_PARSE(app, argc, argv);
+    settings.kindBlocks = loadsBetween->count() > 0;
 
     try {
         hostservices::setLogEcho(false);

@@ -4,6 +4,7 @@
 // on a shared machine moves both halves of a pair and mostly cancels in its ratio, where it
 // would move a ratio of two separate medians by whatever share of it each side happened to see.
 
+#include "AfterLoads.h"
 #include "BenchKeyKinds.h"
 #include "DiscoveryNames.h"
 #include "HostServicesControl.h"
@@ -32,6 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 using kxbench::kBenchKeyKinds;
+using kxbench::measureAfterLoads;
 
 struct Settings {
     int rounds = 400;
@@ -40,6 +42,8 @@ struct Settings {
     std::vector<int> threadCounts = {1, 2, 4, 8};
     int loadsBetween = 0;
     bool kindBlocks = false;
+    bool afterLoads = false;
+    int manyLoads = 11;
     std::string threadKind = "mixed";
     bool unheld = false;
     bool showPairs = false;
@@ -280,6 +284,13 @@ int main(int argc, char** argv) {
     app.add_flag("--unheld", settings.unheld,
                  "Throughput rounds without kxbench's own reference to the discovery library: "
                  "a load then maps it only when no other thread holds it");
+    app.add_flag("--after-loads", settings.afterLoads,
+                 "Also time pieces of a query's work (the identifier's text, the heap, the "
+                 "locale, a string stream, memory) right after the loader's work");
+    app.add_option("--many-loads", settings.manyLoads,
+                   "Loads before the last condition of --after-loads")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_flag("--pairs", settings.showPairs, "Print every pair below its row");
     CLI11_PARSE(app, argc, argv);
     settings.kindBlocks = loadsBetween->count() > 0;
@@ -289,6 +300,10 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         const Bench bench(kxtools::programFolder());
         measureKeyKinds(bench, settings);
+        if (settings.afterLoads) {
+            measureAfterLoads(bench.discoveryPath(), [&bench] { bench.baselineQuery(); },
+                              {settings.rounds, settings.manyLoads});
+        }
         measureThreads(bench, settings);
         std::printf("\nwhole run: %.1f s\n",
                     std::chrono::duration<double>(Clock::now() - start).count());

@@ -28,6 +28,11 @@ ROUNDING = 0.0015
 COST_RATIO = {"us": lambda provider, baseline: provider / baseline,
               "q/s": lambda provider, baseline: baseline / provider}
 DECIMALS = {"us": 1, "q/s": 0}
+# --after-loads: each piece of work with its four median times and two median differences.
+AFTER_HEADER = re.compile(r"^work\s+no load\s+mapped\s+unmapped\s+(\d+) loads\s+"
+                          r"unmapped-mapped\s+(\d+) loads-none$")
+AFTER_ROW = re.compile(r"^(\S.*?)" + r"\s+(\d+\.\d\d)" * 4 + r"\s+(-?\d+\.\d\d)" * 2 + "$")
+AFTER_WORKS = ["identifier", "locale check", "40 malloc/free", "string stream", "read 256 KiB"]
 
 
 class Row:
@@ -133,6 +138,22 @@ def option(options, name):
     return int(options[options.index(name) + 1])
 
 
+def after_loads_failures(lines, many_loads):
+    """What is wrong with the --after-loads table: its header, its rows, their order."""
+    headers = [index for index, line in enumerate(lines) if AFTER_HEADER.match(line)]
+    if len(headers) != 1:
+        return ["%d headers of the --after-loads table, not one" % len(headers)]
+    loads = AFTER_HEADER.match(lines[headers[0]]).groups()
+    failures = [] if loads == (many_loads, many_loads) else [
+        "--after-loads header names %s loads, not %s" % (loads, many_loads)]
+    first = headers[0] + 1
+    rows = [AFTER_ROW.match(line) for line in lines[first:first + len(AFTER_WORKS)]]
+    if None in rows or [row.group(1) for row in rows] != AFTER_WORKS:
+        failures.append("--after-loads rows are not %s:\n%s"
+                        % (AFTER_WORKS, "\n".join(lines[headers[0]:headers[0] + 8])))
+    return failures
+
+
 def main(program, *options):
     threads = list(options[options.index("--threads") + 1:])
     pairs_expected = {"key kind": option(options, "--rounds"),
@@ -151,6 +172,10 @@ def main(program, *options):
     for table, rows in found.items():
         for row in rows:
             failures += row_failures(row, pairs_expected[table])
+    if "--after-loads" in options:
+        many_loads = options[options.index("--many-loads") + 1] if "--many-loads" in options \
+            else "11"
+        failures += after_loads_failures(output.splitlines(), many_loads)
     for failure in failures:
         print(failure, file=sys.stderr)
     print("FAIL" if failures else "ok: %d rows, each one with its pairs"

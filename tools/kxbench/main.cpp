@@ -4,6 +4,7 @@
 // on a shared machine moves both halves of a pair and mostly cancels in its ratio, where it
 // would move a ratio of two separate medians by whatever share of it each side happened to see.
 
+#include "AfterLoads.h"
 #include "BenchKeyKinds.h"
 #include "DiscoveryNames.h"
 #include "HostServicesControl.h"
@@ -32,12 +33,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 using kxbench::kBenchKeyKinds;
+using kxbench::measureAfterLoads;
 
 struct Settings {
     int rounds = 400;
     int threadRounds = 12;
     int roundMilliseconds = 400;
     std::vector<int> threadCounts = {1, 2, 4, 8};
+    int loadsBetween = 0;
+    bool kindBlocks = false;
+    bool afterLoads = false;
+    int manyLoads = 11;
     std::string threadKind = "mixed";
     bool unheld = false;
     bool showPairs = false;
@@ -133,28 +139,50 @@ void printHeader(const char* first) {
                 "[25%   75%]", "IQR");
 }
 
-// One query of each per round and key kind, the order alternating from one pair to the next
-// so that neither side always runs on the caches and the loader state the other leaves.
+// One query of each per pair, the order alternating from one pair to the next so that neither
+// side always runs on the caches and the loader state the other leaves. By default the key
+// kinds take turns within each round. With --loads-between, each kind's pairs run in a block of
+// their own, each pair after that many untimed loads of the discovery library: the loader's
+// work between two queries of one kind is then set, where otherwise the other kinds' queries
+// bring it.
 void measureKeyKinds(const Bench& bench, const Settings& settings) {
     const std::size_t kinds = std::size(kBenchKeyKinds);
     std::vector<std::vector<double>> provider(kinds), baseline(kinds);
     const auto floor = [&bench] { bench.baselineQuery(); };
-    for (int round = 0; round < settings.rounds; ++round) {
+    const auto measurePair = [&](int round, std::size_t k) {
+        const std::string key = kBenchKeyKinds[k].key;
+        const auto viaProvider = [&bench, &key] { bench.providerQuery(key); };
+        if ((round + static_cast<int>(k)) % 2 == 0) {
+            provider[k].push_back(timeCall(viaProvider));
+            baseline[k].push_back(timeCall(floor));
+        } else {
+            baseline[k].push_back(timeCall(floor));
+            provider[k].push_back(timeCall(viaProvider));
+        }
+    };
+    if (settings.kindBlocks) {
         for (std::size_t k = 0; k < kinds; ++k) {
-            const std::string key = kBenchKeyKinds[k].key;
-            const auto viaProvider = [&bench, &key] { bench.providerQuery(key); };
-            if ((round + static_cast<int>(k)) % 2 == 0) {
-                provider[k].push_back(timeCall(viaProvider));
-                baseline[k].push_back(timeCall(floor));
-            } else {
-                baseline[k].push_back(timeCall(floor));
-                provider[k].push_back(timeCall(viaProvider));
+            for (int round = 0; round < settings.rounds; ++round) {
+                for (int load = 0; load < settings.loadsBetween; ++load) {
+                    bench.baselineQuery();
+                }
+                measurePair(round, k);
+            }
+        }
+    } else {
+        for (int round = 0; round < settings.rounds; ++round) {
+            for (std::size_t k = 0; k < kinds; ++k) {
+                measurePair(round, k);
             }
         }
     }
-    std::printf("single queries, %d pairs per key kind; the times are medians, the ratio is "
-                "TN_GetValue's time\nover the baseline's within each pair:\n",
-                settings.rounds);
+    std::printf("single queries, %d pairs per key kind", settings.rounds);
+    if (settings.kindBlocks) {
+        std::printf(", one kind at a time, %d untimed loads before each pair",
+                    settings.loadsBetween);
+    }
+    std::printf("; the times are medians, the ratio is TN_GetValue's time\nover the baseline's "
+                "within each pair:\n");
     printHeader("key kind");
     for (std::size_t k = 0; k < kinds; ++k) {
         printRow(kBenchKeyKinds[k].name, provider[k], baseline[k],
@@ -229,6 +257,11 @@ int main(int argc, char** argv) {
                    "Pairs of single queries per key kind: one through TN_GetValue, one baseline")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    const CLI::Option* loadsBetween =
+        app.add_option("--loads-between", settings.loadsBetween,
+                       "Single queries one key kind at a time, each pair after this many untimed "
+                       "loads of the discovery library")
+            ->check(CLI::NonNegativeNumber);
     app.add_option("--thread-rounds", settings.threadRounds,
                    "Pairs of throughput rounds per thread count: one of each")
         ->capture_default_str()
@@ -251,14 +284,26 @@ int main(int argc, char** argv) {
     app.add_flag("--unheld", settings.unheld,
                  "Throughput rounds without kxbench's own reference to the discovery library: "
                  "a load then maps it only when no other thread holds it");
+    app.add_flag("--after-loads", settings.afterLoads,
+                 "Also time pieces of a query's work (the identifier's text, the heap, the "
+                 "locale, a string stream, memory) right after the loader's work");
+    app.add_option("--many-loads", settings.manyLoads,
+                   "Loads before the last condition of --after-loads")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_flag("--pairs", settings.showPairs, "Print every pair below its row");
     CLI11_PARSE(app, argc, argv);
+    settings.kindBlocks = loadsBetween->count() > 0;
 
     try {
         hostservices::setLogEcho(false);
         const auto start = Clock::now();
         const Bench bench(kxtools::programFolder());
         measureKeyKinds(bench, settings);
+        if (settings.afterLoads) {
+            measureAfterLoads(bench.discoveryPath(), [&bench] { bench.baselineQuery(); },
+                              {settings.rounds, settings.manyLoads});
+        }
         measureThreads(bench, settings);
         std::printf("\nwhole run: %.1f s\n",
                     std::chrono::duration<double>(Clock::now() - start).count());

@@ -70,7 +70,7 @@ it (each binary carries a debug link to its .debug file).")
    MinGW-w64 GCC runtime already, copy the three runtime DLLs to where the loader looks
    for them, which depends on how the host loads the provider (\"Where the DLLs must be\").")
     set(KX_README_PLACEMENT_RUNTIME_win32-mingw
-"HostServices.dll and the three runtime DLLs, which a host built
+"@KX_HOST_SERVICES_DLL@ and the three runtime DLLs, which a host built
 with the same shared runtime has loaded already")
     set(KX_README_SIGNATURE_win32-mingw
 "The binaries in this package are unsigned: none carries an Authenticode signature.")
@@ -107,7 +107,7 @@ WinDbg) finds each binary's .pdb file beside it.")
 "It needs no DLL of ours
    beside it, only the Visual C++ runtime that the host uses already.")
     set(KX_README_PLACEMENT_RUNTIME_win32-msvc
-"HostServices.dll alone: the Visual C++ runtime lies in the
+"@KX_HOST_SERVICES_DLL@ alone: the Visual C++ runtime lies in the
 system folder")
     set(KX_README_SIGNATURE_win32-msvc
 "This build signs nothing itself: a binary carries an Authenticode signature only where it

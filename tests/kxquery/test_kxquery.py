@@ -14,7 +14,7 @@ import build_identity
 import hostservices_control
 import kxfwscan_control
 import kxquery_schema
-from record_bytes import Record
+from record_bytes import record
 from windows_program import (UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture, folder_arg,
                              kxquery as run, windows_path)
 from windows_program import run as run_program
@@ -22,14 +22,6 @@ from windows_program import run as run_program
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
 # A line of Wine's own debug output, such as "0118:err:module:import_dll Library ... not found".
 WINE_DEBUG_LINE = re.compile(r"^(?:[0-9a-f]+:)+(?:err|warn|fixme|trace):\w+:", re.M)
-
-
-def record(manufacturer=b"Contoso", fw_version=(1, 2, 3, 4), capabilities=7, entries=()):
-    built = Record(firmwareVersion=fw_version, systemManufacturer=manufacturer,
-                   capabilities=capabilities)
-    for index, (code, flags) in enumerate(entries):
-        built.set_entry(index, code=code, flags=flags)
-    return bytes(built)
 
 
 def file_size_limit(size):

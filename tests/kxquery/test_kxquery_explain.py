@@ -9,24 +9,9 @@ import unittest
 
 import kxfwscan_control
 import kxquery_schema
-from record_bytes import ENTRY_FIELDS, RECORD_FIELDS, Record
+from record_bytes import ENTRY_FIELDS, RECORD_FIELDS, record
 from windows_program import (ScratchFolderTest, bin_dir, fixture, folder_arg, kxquery as run,
                              windows_path)
-
-
-def record(manufacturer=b"Contoso", capabilities=7, entries=(), unread=(), entry_unread=()):
-    """unread: (range, index, bytes) within the record's unread ranges; entry_unread: (entry,
-    range, index, bytes) within an entry's."""
-    built = Record(firmwareVersion=(1, 2, 3, 4), systemManufacturer=manufacturer,
-                   capabilities=capabilities)
-    for index, (code, flags) in enumerate(entries):
-        built.set_entry(index, code=code, flags=flags, firmwareVersion=(5, 6, 7, 8),
-                        currentInstId=100 + index)
-    for part in unread:
-        built.set_part(*part)
-    for part in entry_unread:
-        built.set_entry_part(*part)
-    return bytes(built)
 
 
 def lead(offset, width, name):

@@ -8,16 +8,20 @@
 
 namespace kxtest {
 
+std::string programFolder() {
+    return kxtools::ansiText(kxtools::programFolder());
+}
+
 std::string standInFolder() {
-    return kxtools::programFolder() + kxtools::kSampleDiscoveryFolder;
+    return programFolder() + kxtools::kSampleDiscoveryFolder;
 }
 
 std::string fixtureFolder(const std::string& name) {
-    return kxtools::programFolder() + "fixtures\\" + name + "\\";
+    return programFolder() + "fixtures\\" + name + "\\";
 }
 
 std::string scratchFolder() {
-    const std::string folder = kxtools::programFolder() + "scratch\\";
+    const std::string folder = programFolder() + "scratch\\";
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
 }
@@ -63,7 +67,7 @@ bool discoveryLibraryLoaded() {
 }
 
 Provider::Provider()
-    : module_(kxtools::programFolder() + kx::kProviderLibraryName),
+    : module_(programFolder() + kx::kProviderLibraryName),
       getValue_(module_.function<GetValueExport>(kx::kGetValueExportName)) {
     if (!module_.loaded()) {
         throw std::runtime_error("KXProvider.dll did not load: error " +

@@ -16,6 +16,9 @@
 
 namespace kxtest {
 
+// The program's folder in the ANSI code page, as the 8-bit APIs the tests call take it.
+std::string programFolder();
+
 // Folders holding a KXFwScan.dll: the stand-in, and the broken ones for failure tests.
 std::string standInFolder();
 std::string fixtureFolder(const std::string& name);

@@ -4,7 +4,6 @@
 
 #include "CdeclExports.h"
 #include "ProcessResources.h"
-#include "ProgramFolder.h"
 #include "ProviderFixture.h"
 
 namespace kxtest {
@@ -36,7 +35,7 @@ TEST_F(ProviderReload,
         {"KX_System.Firmware.MDMV.Flags", std::nullopt},
         {"KX_System.NotAKey", std::nullopt},
     };
-    const std::string providerPath = kxtools::programFolder() + kx::kProviderLibraryName;
+    const std::string providerPath = kxtest::programFolder() + kx::kProviderLibraryName;
     const std::size_t queries = 1000;
     const std::size_t warmUp = queries / 5;
 

@@ -3,6 +3,7 @@
 #include "ImageFile.h"
 #include "MissingImports.h"
 #include "PeImports.h"
+#include "ProgramFolder.h"
 #include "WideText.h"
 #include "WindowsText.h"
 
@@ -48,7 +49,7 @@ std::vector<std::wstring> pathFolders() {
 // folder and PATH. Their order does not matter here, only whether any holds the file.
 std::vector<std::wstring> loaderSearchFolders() {
     const std::wstring windows = systemFolder(GetWindowsDirectoryW);
-    std::vector<std::wstring> folders{kxtools::wideText(programFolder()),
+    std::vector<std::wstring> folders{kxtools::wideText(kxtools::programFolder()),
                                       systemFolder(GetSystemDirectoryW), windows + L"\\System",
                                       windows, currentFolder()};
     const std::vector<std::wstring> path = pathFolders();

@@ -86,7 +86,7 @@ int runQueries(const QueryRequest& request) {
         throw Failure("no keys given: name keys or use --all (see --help)");
     }
     replayRecord(request.record);
-    hostservices::setSetting(kx::kBinPathSetting, ansiText(request.binPath));
+    hostservices::setSetting(kx::kBinPathSetting, kxtools::ansiText(request.binPath));
 
     requireProviderAbi(request.provider);
     const kxtools::LoadedModule provider = loadQuietly(kxtools::wideText(request.provider));

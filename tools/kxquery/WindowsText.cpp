@@ -15,10 +15,6 @@ struct LocalMemoryFree {
 
 } // namespace
 
-std::string ansiText(std::string_view utf8) {
-    return kxtools::codePageText(CP_ACP, kxtools::wideText(utf8));
-}
-
 std::string systemMessage(DWORD error) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -30,14 +26,6 @@ std::string systemMessage(DWORD error) {
     text.erase(text.find_last_not_of(L"\r\n ") + 1);
     const std::string code = "error " + std::to_string(error);
     return text.empty() ? code : kxtools::utf8Text(text) + " (" + code + ")";
-}
-
-std::string programFolder() {
-    // Long enough for any path Windows gives a program (32767 characters and the NUL).
-    std::wstring path(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(length);
-    return kxtools::utf8Text(path.substr(0, path.find_last_of(L"\\/") + 1));
 }
 
 std::vector<std::string> commandLineArguments() {

@@ -62,7 +62,7 @@ std::string readableFileError(const std::string& path) {
 const CLI::Validator kReadableFile(readableFileError, "FILE");
 
 void defineOptions(CLI::App& app, Options& options) {
-    const std::string folder = kxquery::programFolder();
+    const std::string folder = kxtools::programFolder();
     options.binPath = folder + kxtools::kSampleDiscoveryFolder;
     options.provider = folder + kx::kProviderLibraryName;
 

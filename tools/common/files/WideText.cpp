@@ -29,4 +29,8 @@ std::string utf8Text(std::wstring_view wide) {
     return codePageText(CP_UTF8, wide);
 }
 
+std::string ansiText(std::string_view utf8) {
+    return codePageText(CP_ACP, wideText(utf8));
+}
+
 } // namespace kxtools

@@ -17,4 +17,8 @@ std::string utf8Text(std::wstring_view wide);
 // of the ANSI APIs, where characters that page lacks become '?'.
 std::string codePageText(UINT codePage, std::wstring_view wide);
 
+// UTF-8 text in the ANSI code page, as LoadLibraryA and the provider's bin path setting read
+// it; characters that page lacks become '?', as they always did on the 8-bit command line.
+std::string ansiText(std::string_view utf8);
+
 } // namespace kxtools

@@ -1,7 +1,7 @@
 // Under Wine a program's standard output is always a pipe, so the probe is asked about
 // handles made here: a pipe and a file are never consoles.
 
-#include "ConsoleOutput.h"
+#include "WindowsText.h"
 
 #include <gtest/gtest.h>
 

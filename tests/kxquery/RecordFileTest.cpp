@@ -1,6 +1,5 @@
 #include "RecordFile.h"
 
-#include "ExitStatus.h"
 #include "Failure.h"
 #include "OwnedFile.h"
 #include "RecordBuilder.h"

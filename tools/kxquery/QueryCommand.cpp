@@ -2,7 +2,6 @@
 
 #include "DiscoveryNames.h"
 #include "DiscoveryRoad.h"
-#include "ExitStatus.h"
 #include "Failure.h"
 #include "HostServicesControl.h"
 #include "ImportSearch.h"

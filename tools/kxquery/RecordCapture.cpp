@@ -2,7 +2,6 @@
 
 #include "DiscoveryNames.h"
 #include "Failure.h"
-#include "FileError.h"
 #include "ImportSearch.h"
 #include "KxSystemInfo.h"
 #include "LoadedModule.h"

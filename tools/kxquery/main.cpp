@@ -1,11 +1,8 @@
 // kxquery: loads KXProvider.dll as a host framework does and prints the values it gives.
 
-#include "ConsoleOutput.h"
 #include "DiscoveryNames.h"
 #include "DiscoveryRoad.h"
-#include "ExitStatus.h"
 #include "Failure.h"
-#include "FileError.h"
 #include "HelpText.h"
 #include "KXProvider.h"
 #include "KeyCatalog.h"

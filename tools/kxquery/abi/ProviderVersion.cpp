@@ -1,6 +1,6 @@
 #include "ProviderVersion.h"
 
-#include "ExitStatus.h"
+#include "Failure.h"
 #include "KxVersion.h"
 #include "OwnedFile.h"
 #include "ProviderAbi.h"

@@ -18,6 +18,8 @@ struct OutputStyle {
 };
 
 // JSON is never coloured, and --no-color turns colour off; neither changes the escaping.
-OutputStyle outputStyle(const StandardOutput& output, bool json, bool noColour);
+inline OutputStyle outputStyle(const StandardOutput& output, bool json, bool noColour) {
+    return {output.console, output.console && output.showsColour && !json && !noColour};
+}
 
 } // namespace kxquery

@@ -28,6 +28,16 @@ std::string systemMessage(DWORD error) {
     return text.empty() ? code : kxtools::utf8Text(text) + " (" + code + ")";
 }
 
+StandardOutput probeOutput(HANDLE output) {
+    DWORD mode = 0;
+    if (output == nullptr || output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) {
+        return {false, false};
+    }
+    const bool colour = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                        SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    return {true, colour};
+}
+
 std::vector<std::string> commandLineArguments() {
     int count = 0;
     const std::unique_ptr<wchar_t*, LocalMemoryFree> arguments(

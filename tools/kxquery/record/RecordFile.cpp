@@ -1,7 +1,6 @@
 #include "RecordFile.h"
 
 #include "Failure.h"
-#include "FileError.h"
 #include "OwnedFile.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "PeImports.h"
 
-#include "RecordBytes.h"
+#include "LittleEndian.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,8 @@ import kxfwscan_control
 from readme_sample import sample_block
 from windows_program import kxquery
 
-EXPECTED_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample-all.txt")
+# The stand-in's sample, beside the sample record that gives these values.
+EXPECTED_FILE = os.environ["KX_SAMPLE_ALL"]
 
 
 def differences(expected, actual, label):

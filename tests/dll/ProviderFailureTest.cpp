@@ -39,14 +39,14 @@ std::string entryFailed(long code) {
     return std::string(kEntryFailed) + std::to_string(code);
 }
 
-struct FailureRoad {
+struct FailureCase {
     const char* name;
-    // Prepares the road and returns the message expected after the log-line prefix, or the
+    // Prepares the failure and returns the message expected after the log-line prefix, or the
     // empty text where nothing is to be logged.
     std::function<std::string(ProviderTest&)> prepare;
 };
 
-const FailureRoad kFailureRoads[] = {
+const FailureCase kFailureCases[] = {
     {"setting missing",
      [](ProviderTest&) {
          hostservices::clearSetting(kx::kBinPathSetting);
@@ -153,13 +153,13 @@ void expectOneLogLine(const std::vector<std::string>& lines, const std::string& 
     EXPECT_EQ(parts.message, message) << lines.front();
 }
 
-TEST_F(ProviderFailures, EachRoadGivesFalseLeavesTheListAndLogsItsCause) {
+TEST_F(ProviderFailures, EachFailureGivesFalseLeavesTheListAndLogsItsCause) {
     const UINT hostErrorMode = SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
     const ScopedErrorMode processMode(hostErrorMode);
-    for (const FailureRoad& road : kFailureRoads) {
-        SCOPED_TRACE(road.name);
+    for (const FailureCase& failure : kFailureCases) {
+        SCOPED_TRACE(failure.name);
         resetSurroundings();
-        const std::string message = road.prepare(*this);
+        const std::string message = failure.prepare(*this);
         for (const std::string key :
              {"KX_System.FWVersion", "KX_System.Firmware.LOCL.Flags", "", "no such key"}) {
             std::vector<std::string> values = {"kept"};
@@ -199,10 +199,10 @@ TEST_F(ProviderFailures, EachLogLineNamesTheLineOfTheStatementThatWroteItAsTheRe
     const LoggingSource source = loggingSource();
     const std::string readme = readFile(fileNamedBy("KX_README"));
     std::set<unsigned long> reached;
-    for (const FailureRoad& road : kFailureRoads) {
-        SCOPED_TRACE(road.name);
+    for (const FailureCase& failure : kFailureCases) {
+        SCOPED_TRACE(failure.name);
         resetSurroundings();
-        if (road.prepare(*this).empty()) {
+        if (failure.prepare(*this).empty()) {
             continue;
         }
         EXPECT_EQ(query("KX_System.FWVersion"), std::nullopt);
@@ -220,7 +220,8 @@ TEST_F(ProviderFailures, EachLogLineNamesTheLineOfTheStatementThatWroteItAsTheRe
         EXPECT_NE(readme.find(documented), std::string::npos)
             << "the README does not list " << documented;
     }
-    EXPECT_EQ(reached, source.statementLines()) << "a logging statement that no road reaches";
+    EXPECT_EQ(reached, source.statementLines())
+        << "a logging statement that no failure case reaches";
 }
 
 TEST(LoggingSourceFile, EachLoggingStatementStandsOnALineOfItsOwn) {
@@ -246,10 +247,10 @@ TEST_F(ProviderFailures, AQueryGivesTheCallingThreadItsErrorModeBackAndLeavesThe
         EXPECT_EQ(query("KX_System.FWVersion"), "12.0.1045.3");
         EXPECT_EQ(GetThreadErrorMode(), threadMode) << "after an answered query";
         EXPECT_EQ(GetErrorMode(), processMode) << "after an answered query";
-        for (const FailureRoad& road : kFailureRoads) {
-            SCOPED_TRACE(road.name);
+        for (const FailureCase& failure : kFailureCases) {
+            SCOPED_TRACE(failure.name);
             resetSurroundings();
-            road.prepare(*this);
+            failure.prepare(*this);
             EXPECT_EQ(query("KX_System.FWVersion"), std::nullopt);
             EXPECT_EQ(GetThreadErrorMode(), threadMode);
             EXPECT_EQ(GetErrorMode(), processMode);
@@ -293,10 +294,10 @@ TEST_F(ProviderFailures, TheErrorModeIsRestoredAfterASuccessfulLoadToo) {
 }
 
 TEST_F(ProviderFailures, ALoggerExceptionReachesTheHostAfterTheLibraryIsReleased) {
-    for (const FailureRoad& road : kFailureRoads) {
-        SCOPED_TRACE(road.name);
+    for (const FailureCase& failure : kFailureCases) {
+        SCOPED_TRACE(failure.name);
         resetSurroundings();
-        if (road.prepare(*this).empty()) {
+        if (failure.prepare(*this).empty()) {
             continue;
         }
         hostservices::setLoggerThrows(true);

@@ -25,7 +25,7 @@ protected:
     void SetUp() override { resetSurroundings(); }
 
     // The configuration, log and discovery environment every test starts from; tests that
-    // walk several roads in turn call it between them.
+    // go through several failure cases in turn call it between them.
     void resetSurroundings() {
         hostservices::setLogEcho(false);
         hostservices::setLoggerThrows(false);

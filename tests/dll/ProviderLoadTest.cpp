@@ -115,12 +115,12 @@ TEST_F(ProviderLoad, ALongRunLeaksNoHandlesOrMemory) {
         if (i == warmUp) {
             afterWarmUp = processResources();
         }
-        const std::size_t road = i % 5; // 0..2 succeed, 3 no entry point, 4 no library
-        hostservices::setSetting(kx::kBinPathSetting, road == 3   ? failingFolder
-                                                      : road == 4 ? missingFolder
-                                                                  : standInFolder());
+        const std::size_t outcome = i % 5; // 0..2 succeed, 3 no entry point, 4 no library
+        hostservices::setSetting(kx::kBinPathSetting, outcome == 3   ? failingFolder
+                                                      : outcome == 4 ? missingFolder
+                                                                     : standInFolder());
         const std::size_t which = (i * 7) % mix.keys.size();
-        const std::optional<std::string> expected = road < 3 ? mix.answers[which] : std::nullopt;
+        const std::optional<std::string> expected = outcome < 3 ? mix.answers[which] : std::nullopt;
         wrongAnswers += query(mix.keys[which]) == expected ? 0u : 1u;
         if (i % 256 == 0) {
             hostservices::takeLogLines();

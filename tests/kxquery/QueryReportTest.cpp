@@ -1,8 +1,8 @@
 // What kxquery makes of the provider's answers and log lines before it prints them: the
-// KEY=VALUE text, the suggestion for a misspelt key, and the one diagnosis for a failed road
-// to the discovery library.
+// KEY=VALUE text, the suggestion for a misspelt key, and the one diagnosis for a broken
+// discovery chain.
 
-#include "DiscoveryRoad.h"
+#include "DiscoveryDiagnosis.h"
 #include "KeyCatalog.h"
 #include "OutputStyle.h"
 #include "ValueReport.h"
@@ -99,7 +99,7 @@ const std::string kNoEntry = "SystemInfoFetch.cpp[47] -> KX Discovery library lo
 const std::string kFillFailed =
     "SystemInfoFetch.cpp[53] -> Failed getting values from GetUpdKxInfo. Error code : 24";
 
-TEST(DiscoveryRoad, EveryKeyFailingWithTheSameLineIsOneDiagnosis) {
+TEST(DiscoveryDiagnosis, EveryKeyFailingWithTheSameLineIsOneDiagnosis) {
     const struct {
         std::string line;
         const char* meaning;
@@ -122,7 +122,7 @@ TEST(DiscoveryRoad, EveryKeyFailingWithTheSameLineIsOneDiagnosis) {
     }
 }
 
-TEST(DiscoveryRoad, IsNoDiagnosisWhereKeysFailedDifferently) {
+TEST(DiscoveryDiagnosis, IsNoDiagnosisWhereKeysFailedDifferently) {
     const std::vector<std::vector<kxquery::QueryLog>> cases = {
         {{true, {}}, {false, {}}},                       // a key without a value
         {{false, {}}, {false, {}}},                      // no key known, nothing logged
@@ -137,7 +137,7 @@ TEST(DiscoveryRoad, IsNoDiagnosisWhereKeysFailedDifferently) {
     }
 }
 
-TEST(DiscoveryRoad, WarnsOfABinPathTheProviderWillMisread) {
+TEST(DiscoveryDiagnosis, WarnsOfABinPathTheProviderWillMisread) {
     EXPECT_EQ(kxquery::binPathWarning("C:\\KX\\", "KXFwScan.dll"), std::nullopt);
     EXPECT_EQ(kxquery::binPathWarning("/opt/kx/", "KXFwScan.dll"), std::nullopt);
     EXPECT_EQ(kxquery::binPathWarning("C:\\KX", "KXFwScan.dll"),

@@ -83,7 +83,7 @@ class KxQueryTest(ScratchFolderTest):
         self.assertEqual(document, {"KX_System.SystemManufacturer": "Caf\ufffd \ufffd\ufffd",
                                     "KX_System.FWSize": "0", "nothing": None})
 
-    def test_failed_discovery_road_is_one_log_line_and_one_diagnosis_exit_2(self):
+    def test_broken_discovery_chain_is_one_log_line_and_one_diagnosis_exit_2(self):
         missing = os.path.join(self.folder, "nowhere")
         cases = [
             (["--bin-path", folder_arg(missing)], {},

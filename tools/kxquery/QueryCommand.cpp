@@ -1,7 +1,7 @@
 #include "QueryCommand.h"
 
+#include "DiscoveryDiagnosis.h"
 #include "DiscoveryNames.h"
-#include "DiscoveryRoad.h"
 #include "Failure.h"
 #include "HostServicesControl.h"
 #include "ImportSearch.h"
@@ -56,7 +56,7 @@ std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::stri
     return answers;
 }
 
-// When the road to the discovery library fails, the same line for every key says nothing
+// When the discovery chain breaks, the same line for every key says nothing
 // more than one does: it goes out once, with what it means.
 void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPath) {
     const std::optional<DiscoveryFailure> failure = discoveryFailure(logs);

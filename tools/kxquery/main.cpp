@@ -1,7 +1,7 @@
 // kxquery: loads KXProvider.dll as a host framework does and prints the values it gives.
 
+#include "DiscoveryDiagnosis.h"
 #include "DiscoveryNames.h"
-#include "DiscoveryRoad.h"
 #include "Failure.h"
 #include "HelpText.h"
 #include "KXProvider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// A C stream closed when its owner goes, on every road out of the function that opened it,
+// A C stream closed when its owner goes, on every way out of the function that opened it,
 // opened by a UTF-8 name in any language: the one file type of the tools, the test programs
 // and the fuzzers' seed writer.
 //

@@ -1,4 +1,4 @@
-#include "DiscoveryRoad.h"
+#include "DiscoveryDiagnosis.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-// What kxquery makes of the road from the bin path setting to a filled record, as far as it
-// shows from outside the provider: the setting itself, and the provider's log lines. When
-// that road fails, every key fails the same way, which reads like a typo unless it is said.
+// What kxquery makes of the discovery chain, from the bin path setting to a filled record, as
+// far as it shows from outside the provider: the setting itself, and the provider's log lines.
+// When that chain breaks, every key fails the same way, which reads like a typo unless it is said.
 
 #include <optional>
 #include <string>

@@ -1,8 +1,7 @@
 #pragma once
 
 // One library loaded with LoadLibraryA, or handed over already loaded, and freed when the
-// object goes, for the tools and test programs that load the provider or a discovery library
-// as a host would.
+// object goes: the provider or a discovery library, loaded as a host would.
 
 #include <windows.h>
 

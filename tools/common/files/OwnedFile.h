@@ -1,8 +1,7 @@
 #pragma once
 
 // A C stream closed when its owner goes, on every way out of the function that opened it,
-// opened by a UTF-8 name in any language: the one file type of the tools, the test programs
-// and the fuzzers' seed writer.
+// opened by a UTF-8 name in any language.
 //
 //     const kxtools::OwnedFile file = kxtools::openFile(path, "wb");
 //     if (!file || std::fwrite(bytes, 1, size, file.get()) != size) { ... }

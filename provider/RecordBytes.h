@@ -4,9 +4,9 @@
 // not aligned, so they are never read through a pointer of their own type.
 
 #include "KxSystemInfo.h"
+#include "LittleEndian.h"
 
 #include <cstddef>
-#include <cstdint>
 
 namespace kx {
 
@@ -23,16 +23,6 @@ struct FieldSpan {
 
 inline const unsigned char* recordBytes(const KxSystemInfo& record) {
     return reinterpret_cast<const unsigned char*>(&record);
-}
-
-inline std::uint16_t readLe16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-inline std::uint32_t readLe32(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 } // namespace kx

@@ -137,7 +137,7 @@ function(kx_package_readme_draft flavour output)
 
     # The sample values as kxquery --all prints them: the file that the kxquery_sample_all test
     # holds kxquery and the project README's sample block to.
-    file(STRINGS ${KX_README_SOURCE_DIR}/tests/tools/sample-all.txt KX_SAMPLE_VALUES)
+    file(STRINGS ${KX_README_SOURCE_DIR}/standins/kxfwscan/sample-all.txt KX_SAMPLE_VALUES)
     list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
 
     set(KX_README_IMPORTED_NAMES ${KX_README_IMPORTS_PLACEHOLDER})

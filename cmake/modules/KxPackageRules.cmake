@@ -116,7 +116,7 @@ include(KxLicenseNotices)
 
 # The package's own README, with the sample values as kxquery --all prints them.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/tests/tools/sample-all.txt
+             ${PROJECT_SOURCE_DIR}/standins/kxfwscan/sample-all.txt
              ${PROJECT_SOURCE_DIR}/packaging/README.txt.in)
 # Its names of the host services the provider imports come from the linked DLL.
 kx_package_readme_draft(${KX_PACKAGE_FLAVOUR} ${KX_PACKAGE_STAGE}/README.txt.draft)

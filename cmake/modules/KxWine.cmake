@@ -5,7 +5,7 @@
 # Marks tests that run Windows programs. A program that hangs, or one that starts Wine's crash
 # debugger where the prefix has not turned it off, would wait for good: the time limit turns
 # that into a failure instead of a run that never ends. The longest of these tests takes well
-# under a minute. The harness's self-test (tests/wine/harness) checks every such test for it.
+# under a minute. The harness's self-test (tests/dll/harness) checks every such test for it.
 set(KX_WINE_TEST_TIMEOUT 300)
 function(kx_wine_tests)
     if(CMAKE_CROSSCOMPILING)

@@ -102,3 +102,21 @@ class Record:
             raise ValueError("%d bytes at %d do not fit in %d" % (len(data), index, width))
         self._data[offset + index:offset + index + len(data)] = data
         return self
+
+
+def record(manufacturer=b"Contoso", fw_version=(1, 2, 3, 4), capabilities=7, entries=(), unread=(),
+           entry_unread=()):
+    """The bytes of a record for the kxquery tests. entries: (code, flags) per entry from the
+    first, each with firmware version 5.6.7.8 and instance 100 + its index; unread: (range,
+    index, bytes) within the record's unread ranges; entry_unread: (entry, range, index, bytes)
+    within an entry's."""
+    built = Record(firmwareVersion=fw_version, systemManufacturer=manufacturer,
+                   capabilities=capabilities)
+    for index, (code, flags) in enumerate(entries):
+        built.set_entry(index, code=code, flags=flags, firmwareVersion=(5, 6, 7, 8),
+                        currentInstId=100 + index)
+    for part in unread:
+        built.set_part(*part)
+    for part in entry_unread:
+        built.set_entry_part(*part)
+    return bytes(built)

@@ -61,7 +61,7 @@ TEST(VersionForm, JoinsFourLittleEndianNumbers) {
 }
 
 TEST(IdentifierForm, FormatsTheUsualGuidLayoutInLowercase) {
-    // The road every host takes that leaves the global locale alone.
+    // The case of every host that leaves the global locale alone.
     ASSERT_TRUE(std::locale() == std::locale::classic()) << "a global locale is installed";
     const struct {
         const char* bytes;

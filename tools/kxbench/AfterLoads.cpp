@@ -88,7 +88,7 @@ using Condition = std::function<double(const Work&)>;
 
 } // namespace
 
-void measureAfterLoads(const std::string& discoveryPath, const std::function<void()>& discoveryRoad,
+void measureAfterLoads(const std::string& discoveryPath, const std::function<void()>& baselineQuery,
                        const AfterLoadsSettings& settings) {
     const std::vector<unsigned char> memory(kReadBytes, 1);
     const std::vector<NamedWork> works = piecesOfWork(memory);
@@ -96,16 +96,16 @@ void measureAfterLoads(const std::string& discoveryPath, const std::function<voi
         [](const Work& work) { return timeCall(work); },
         [&](const Work& work) {
             const kxtools::LoadedModule held(discoveryPath);
-            discoveryRoad();
+            baselineQuery();
             return timeCall(work);
         },
         [&](const Work& work) {
-            discoveryRoad();
+            baselineQuery();
             return timeCall(work);
         },
         [&](const Work& work) {
             for (int load = 0; load < settings.manyLoads; ++load) {
-                discoveryRoad();
+                baselineQuery();
             }
             return timeCall(work);
         },

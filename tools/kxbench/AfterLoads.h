@@ -20,9 +20,9 @@ struct AfterLoadsSettings {
 // Prints one row per piece of work: its median time with no load before it, right after a load
 // and call with the library still mapped (unmapped only after the measurement), right after
 // the unmapping, and after manyLoads loads; then two differences taken within each round:
-// unmapped less mapped (what the unmapping adds) and after manyLoads less no load. discoveryRoad
+// unmapped less mapped (what the unmapping adds) and after manyLoads less no load. baselineQuery
 // loads the discovery library from discoveryPath, calls it and frees it.
-void measureAfterLoads(const std::string& discoveryPath, const std::function<void()>& discoveryRoad,
+void measureAfterLoads(const std::string& discoveryPath, const std::function<void()>& baselineQuery,
                        const AfterLoadsSettings& settings);
 
 } // namespace kxbench

@@ -49,16 +49,13 @@ struct Settings {
     bool showPairs = false;
 };
 
-// A library loaded for as long as the object lives; throws when it cannot be loaded.
-class RequiredModule : public kxtools::LoadedModule {
-public:
-    explicit RequiredModule(const std::string& path) : LoadedModule(path) {
-        if (!loaded()) {
-            throw std::runtime_error("cannot load " + path + ": error " +
-                                     std::to_string(loadError()));
-        }
+// kxbench cannot measure without the library it loaded from path.
+void requireLoaded(const kxtools::LoadedModule& module, const std::string& path) {
+    if (!module.loaded()) {
+        throw std::runtime_error("cannot load " + path + ": error " +
+                                 std::to_string(module.loadError()));
     }
-};
+}
 
 class Bench {
 public:
@@ -66,6 +63,7 @@ public:
         : discoveryPath_(folder + kxtools::kSampleDiscoveryFolder + kx::kDiscoveryLibraryName),
           provider_(folder + kx::kProviderLibraryName),
           getValue_(provider_.function<kx::GetValueFn>(kx::kGetValueExportName)) {
+        requireLoaded(provider_, folder + kx::kProviderLibraryName);
         hostservices::setSetting(kx::kBinPathSetting, folder + kxtools::kSampleDiscoveryFolder);
         if (getValue_ == nullptr || !baselineQuery() || !providerQuery(kBenchKeyKinds[0].key)) {
             throw std::runtime_error("the provider or the stand-in discovery library fails");
@@ -96,7 +94,7 @@ public:
 
 private:
     std::string discoveryPath_;
-    RequiredModule provider_;
+    kxtools::LoadedModule provider_;
     kx::GetValueFn getValue_;
 };
 
@@ -209,9 +207,10 @@ int keyKindIndex(const std::string& name) {
 // mapped for each other and their queries get a hundred times cheaper, and how often that
 // happens flips from one round to the next, so the ratios would mostly measure that chance.
 void measureThreads(const Bench& bench, const Settings& settings) {
-    std::optional<RequiredModule> held;
+    std::optional<kxtools::LoadedModule> held;
     if (!settings.unheld) {
         held.emplace(bench.discoveryPath());
+        requireLoaded(*held, bench.discoveryPath());
     }
     const int onlyKind = keyKindIndex(settings.threadKind);
     std::printf("\nthroughput, %d pairs of %d ms rounds per thread count, key kind %s, "
@@ -298,7 +297,7 @@ int main(int argc, char** argv) {
     try {
         hostservices::setLogEcho(false);
         const auto start = Clock::now();
-        const Bench bench(kxtools::programFolder());
+        const Bench bench(kxtools::ansiText(kxtools::programFolder()));
         measureKeyKinds(bench, settings);
         if (settings.afterLoads) {
             measureAfterLoads(bench.discoveryPath(), [&bench] { bench.baselineQuery(); },

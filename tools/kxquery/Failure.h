@@ -13,15 +13,21 @@
 //     try { return run(options); }
 //     catch (const Failure& failure) { return reportFailure(failure, std::cerr); }
 
-#include "ExitStatus.h"
-
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kxquery {
+
+// kxquery's exit statuses: each means one thing in every mode.
+constexpr int kSucceeded = 0;      // every key answered, a record explained, records equal
+constexpr int kSomeUnanswered = 1; // some key has no value
+constexpr int kRecordsDiffer = 1;  // --compare: the two records differ
+constexpr int kFailed = 2;         // usage, a file, the provider or the discovery chain failed
 
 class Failure : public std::runtime_error {
 public:
@@ -44,6 +50,13 @@ inline int reportFailure(const Failure& failure, std::ostream& err) {
         start = end + 1;
     }
     return failure.status();
+}
+
+// The words for what went wrong with one of kxquery's files:
+// "<path>: cannot <doing>: <the C library's words for error>", e.g.
+// "a.record: cannot open the record: No such file or directory".
+inline std::string fileError(const std::string& path, std::string_view doing, int error) {
+    return path + ": cannot " + std::string(doing) + ": " + std::strerror(error);
 }
 
 } // namespace kxquery

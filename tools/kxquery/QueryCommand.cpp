@@ -1,8 +1,7 @@
 #include "QueryCommand.h"
 
+#include "DiscoveryDiagnosis.h"
 #include "DiscoveryNames.h"
-#include "DiscoveryRoad.h"
-#include "ExitStatus.h"
 #include "Failure.h"
 #include "HostServicesControl.h"
 #include "ImportSearch.h"
@@ -57,7 +56,7 @@ std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::stri
     return answers;
 }
 
-// When the road to the discovery library fails, the same line for every key says nothing
+// When the discovery chain breaks, the same line for every key says nothing
 // more than one does: it goes out once, with what it means.
 void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPath) {
     const std::optional<DiscoveryFailure> failure = discoveryFailure(logs);
@@ -86,7 +85,7 @@ int runQueries(const QueryRequest& request) {
         throw Failure("no keys given: name keys or use --all (see --help)");
     }
     replayRecord(request.record);
-    hostservices::setSetting(kx::kBinPathSetting, ansiText(request.binPath));
+    hostservices::setSetting(kx::kBinPathSetting, kxtools::ansiText(request.binPath));
 
     requireProviderAbi(request.provider);
     const kxtools::LoadedModule provider = loadQuietly(kxtools::wideText(request.provider));

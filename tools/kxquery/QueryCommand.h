@@ -17,7 +17,7 @@ struct QueryRequest {
 };
 
 // 0 when every key is answered, 1 when some key has no value. Throws Failure when the keys,
-// the record file, the provider or the road to the discovery library fail.
+// the record file, the provider or the discovery chain fail.
 int runQueries(const QueryRequest& request);
 
 } // namespace kxquery

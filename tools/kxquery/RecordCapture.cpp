@@ -2,7 +2,6 @@
 
 #include "DiscoveryNames.h"
 #include "Failure.h"
-#include "FileError.h"
 #include "ImportSearch.h"
 #include "KxSystemInfo.h"
 #include "LoadedModule.h"
@@ -77,7 +76,7 @@ void writeAtomically(const std::string& target, const void* bytes, std::size_t s
 
 kx::KxSystemInfo fetchRecord(const std::string& binPath) {
     const std::string library = binPath + kx::kDiscoveryLibraryName;
-    const kxtools::LoadedModule module(ansiText(library));
+    const kxtools::LoadedModule module(kxtools::ansiText(library));
     if (!module.loaded()) {
         throw Failure("cannot load the discovery library " + library + ": " +
                       systemMessage(module.loadError()) +

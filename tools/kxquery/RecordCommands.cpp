@@ -1,6 +1,6 @@
 #include "RecordCommands.h"
 
-#include "ExitStatus.h"
+#include "Failure.h"
 #include "KxSystemInfo.h"
 #include "RecordCapture.h"
 #include "RecordExplain.h"

@@ -1,11 +1,8 @@
 // kxquery: loads KXProvider.dll as a host framework does and prints the values it gives.
 
-#include "ConsoleOutput.h"
+#include "DiscoveryDiagnosis.h"
 #include "DiscoveryNames.h"
-#include "DiscoveryRoad.h"
-#include "ExitStatus.h"
 #include "Failure.h"
-#include "FileError.h"
 #include "HelpText.h"
 #include "KXProvider.h"
 #include "KeyCatalog.h"
@@ -62,7 +59,7 @@ std::string readableFileError(const std::string& path) {
 const CLI::Validator kReadableFile(readableFileError, "FILE");
 
 void defineOptions(CLI::App& app, Options& options) {
-    const std::string folder = kxquery::programFolder();
+    const std::string folder = kxtools::programFolder();
     options.binPath = folder + kxtools::kSampleDiscoveryFolder;
     options.provider = folder + kx::kProviderLibraryName;
 

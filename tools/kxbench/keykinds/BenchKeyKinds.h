@@ -1,8 +1,8 @@
 #pragma once
 
-// The key kinds both benchmarks measure, one key for each text form and road through the
-// provider: kxbench times them through the DLL, kx_record_bench times the record-to-text step
-// alone, and their tables line up by kind name.
+// The key kinds both benchmarks measure, one key for each text form and each lookup the
+// provider makes: kxbench times them through the DLL, kx_record_bench times the record-to-text
+// step alone, and their tables line up by kind name.
 
 namespace kxbench {
 

@@ -1,0 +1,153 @@
+// What kxquery makes of the provider's answers and log lines before it prints them: the
+// KEY=VALUE text, the suggestion for a misspelt key, and the one diagnosis for a broken
+// discovery chain.
+
+#include "DiscoveryDiagnosis.h"
+#include "KeyCatalog.h"
+#include "OutputStyle.h"
+#include "ValueReport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using kxquery::Answer;
+
+TEST(PlainValues, AreByteExactForScriptsAndEscapedOnAConsole) {
+    const std::vector<Answer> answers = {{"KX_System.SystemManufacturer", "Caf\xe9\x1b[31m\n\\"},
+                                         {"KX_System.FWVersion", "1.2.3.4"}};
+    const struct {
+        bool escaped;
+        const char* text;
+    } cases[] = {
+        {false, "KX_System.SystemManufacturer=Caf\xe9\x1b[31m\n\\\nKX_System.FWVersion=1.2.3.4\n"},
+        {true, "KX_System.SystemManufacturer=Caf\\xe9\\x1b[31m\\x0a\\x5c\n"
+               "KX_System.FWVersion=1.2.3.4\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        kxquery::writePlain(answers, c.escaped, out, err);
+        EXPECT_EQ(out.str(), c.text);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST(PlainValues, EscapeOnAConsoleOnlyAndColourWhereItShows) {
+    const struct {
+        kxquery::StandardOutput output;
+        bool json;
+        bool noColour;
+        bool escape;
+        bool colour;
+    } cases[] = {
+        {{false, false}, false, false, false, false}, // a pipe or a file: bytes as they are
+        {{true, true}, false, false, true, true},
+        {{true, false}, false, false, true, false}, // a console without escape sequences
+        {{true, true}, true, false, true, false},   // JSON is never coloured
+        {{true, true}, false, true, true, false},   // --no-color
+        {{false, true}, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const kxquery::OutputStyle style = kxquery::outputStyle(c.output, c.json, c.noColour);
+        EXPECT_EQ(style.escapeValues, c.escape) << c.output.console << c.json << c.noColour;
+        EXPECT_EQ(style.colour, c.colour) << c.output.console << c.json << c.noColour;
+    }
+}
+
+TEST(UnansweredKeys, AreNamedWithTheKnownKeyTheyWereProbablyMeantToBe) {
+    const std::vector<Answer> answers = {
+        {"KX_System.FwVersion", std::nullopt},           // case
+        {"KX_System.FWVersio", std::nullopt},            // one removed
+        {"KX_Sytsem.FWVersion", std::nullopt},           // two changed
+        {"KX_System.Firmware.LOCL.FwVr", std::nullopt},  // one removed in a component key
+        {"KX_System.Nothing", std::nullopt},             // too far from every key
+        {"KX_System.FWVers", std::nullopt},              // three removed: too far
+        {"KX_System.Firmware.MDOD.Flags", std::nullopt}, // as close to MDMV as to WCOD: the first
+        {"KX_System.Firmware.MDMV.Flags", std::nullopt}, // known: the record has no such entry
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    kxquery::writeJson(answers, out, err);
+    EXPECT_EQ(err.str(), "kxquery: no value for key \"KX_System.FwVersion\"; did you mean "
+                         "\"KX_System.FWVersion\"?\n"
+                         "kxquery: no value for key \"KX_System.FWVersio\"; did you mean "
+                         "\"KX_System.FWVersion\"?\n"
+                         "kxquery: no value for key \"KX_Sytsem.FWVersion\"; did you mean "
+                         "\"KX_System.FWVersion\"?\n"
+                         "kxquery: no value for key \"KX_System.Firmware.LOCL.FwVr\"; did you mean "
+                         "\"KX_System.Firmware.LOCL.FwVer\"?\n"
+                         "kxquery: no value for key \"KX_System.Nothing\"\n"
+                         "kxquery: no value for key \"KX_System.FWVers\"\n"
+                         "kxquery: no value for key \"KX_System.Firmware.MDOD.Flags\"; did you "
+                         "mean \"KX_System.Firmware.MDMV.Flags\"?\n"
+                         "kxquery: no value for key \"KX_System.Firmware.MDMV.Flags\"\n");
+}
+
+TEST(UnansweredKeys, ACaseMistakeBeatsAnyEdit) {
+    EXPECT_EQ(kxquery::closestKey("KX_SYSTEM.FWSIZE"), "KX_System.FWSize");
+    EXPECT_EQ(kxquery::closestKey("KX_System.FWSize"), std::nullopt);
+    EXPECT_EQ(kxquery::closestKey(""), std::nullopt);
+}
+
+const std::string kLoadFailed = "SystemInfoFetch.cpp[40] -> KX Discovery library load failed. "
+                                "Cause: LoadLibrary(C:\\KX\\KXFwScan.dll) Failed. errorCode: 126";
+const std::string kNoEntry = "SystemInfoFetch.cpp[47] -> KX Discovery library load failed. "
+                             "Cause: missing GetUpdKxInfo symbol";
+const std::string kFillFailed =
+    "SystemInfoFetch.cpp[53] -> Failed getting values from GetUpdKxInfo. Error code : 24";
+
+TEST(DiscoveryDiagnosis, EveryKeyFailingWithTheSameLineIsOneDiagnosis) {
+    const struct {
+        std::string line;
+        const char* meaning;
+        const char* check;
+        std::optional<unsigned long> loadError;
+    } cases[] = {
+        {kLoadFailed, "cannot load the discovery library", "ends with a backslash", 126ul},
+        {kNoEntry, "exports no GetUpdKxInfo", "the folder of the real one", std::nullopt},
+        {kFillFailed, "could not fill the record", "the record file", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto failure =
+            kxquery::discoveryFailure({{false, {c.line}}, {false, {c.line}}, {false, {c.line}}});
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->logLine, c.line);
+        EXPECT_NE(failure->meaning.find(c.meaning), std::string::npos) << failure->meaning;
+        EXPECT_NE(failure->check.find(c.check), std::string::npos) << failure->check;
+        EXPECT_EQ(failure->loadError, c.loadError);
+    }
+}
+
+TEST(DiscoveryDiagnosis, IsNoDiagnosisWhereKeysFailedDifferently) {
+    const std::vector<std::vector<kxquery::QueryLog>> cases = {
+        {{true, {}}, {false, {}}},                       // a key without a value
+        {{false, {}}, {false, {}}},                      // no key known, nothing logged
+        {{true, {kLoadFailed}}, {false, {kLoadFailed}}}, // one key answered
+        {{false, {kLoadFailed}}, {false, {kFillFailed}}},
+        {{false, {kLoadFailed}}, {false, {}}},
+        {{false, {"SystemInfoFetch.cpp[9] -> another line"}}},
+        {},
+    };
+    for (const auto& queries : cases) {
+        EXPECT_FALSE(kxquery::discoveryFailure(queries).has_value()) << queries.size();
+    }
+}
+
+TEST(DiscoveryDiagnosis, WarnsOfABinPathTheProviderWillMisread) {
+    EXPECT_EQ(kxquery::binPathWarning("C:\\KX\\", "KXFwScan.dll"), std::nullopt);
+    EXPECT_EQ(kxquery::binPathWarning("/opt/kx/", "KXFwScan.dll"), std::nullopt);
+    EXPECT_EQ(kxquery::binPathWarning("C:\\KX", "KXFwScan.dll"),
+              "the bin path does not end with a backslash: the provider loads "
+              "\"C:\\KXKXFwScan.dll\"");
+    const std::optional<std::string> empty = kxquery::binPathWarning("", "KXFwScan.dll");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_NE(empty->find("the bin path is empty: the provider loads KXFwScan.dll from wherever "
+                          "the system's search order finds one, the current folder included"),
+              std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "ImportSearch.h"
+
+#include "ImageFile.h"
+#include "MissingImports.h"
+#include "PeImports.h"
+#include "ProgramFolder.h"
+#include "WideText.h"
+#include "WindowsText.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace kxquery {
+namespace {
+
+// Long enough for any folder Windows gives (32767 characters and the NUL).
+constexpr DWORD kLongPath = 32768;
+
+using FolderGetter = UINT(WINAPI*)(LPWSTR, UINT);
+
+std::wstring systemFolder(FolderGetter get) {
+    std::wstring folder(kLongPath, L'\0');
+    folder.resize(get(folder.data(), kLongPath));
+    return folder;
+}
+
+std::wstring currentFolder() {
+    std::wstring folder(kLongPath, L'\0');
+    folder.resize(GetCurrentDirectoryW(kLongPath, folder.data()));
+    return folder;
+}
+
+std::vector<std::wstring> pathFolders() {
+    std::wstring path(kLongPath, L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), kLongPath));
+    std::vector<std::wstring> folders;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(L';', start), path.size());
+        folders.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The folders of the standard search order for the imports of a DLL loaded by its full path:
+// the program's, the system folder, the 16-bit system folder, the Windows folder, the current
+// folder and PATH. Their order does not matter here, only whether any holds the file.
+std::vector<std::wstring> loaderSearchFolders() {
+    const std::wstring windows = systemFolder(GetWindowsDirectoryW);
+    std::vector<std::wstring> folders{kxtools::wideText(kxtools::programFolder()),
+                                      systemFolder(GetSystemDirectoryW), windows + L"\\System",
+                                      windows, currentFolder()};
+    const std::vector<std::wstring> path = pathFolders();
+    folders.insert(folders.end(), path.begin(), path.end());
+    return folders;
+}
+
+bool holdsFile(std::wstring folder, const std::wstring& name) {
+    if (folder.empty()) {
+        return false;
+    }
+    if (folder.back() != L'\\' && folder.back() != L'/') {
+        folder += L'\\';
+    }
+    const DWORD attributes = GetFileAttributesW((folder + name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string fileName(const std::string& path) {
+    return path.substr(path.find_last_of("\\/") + 1);
+}
+
+} // namespace
+
+std::vector<std::string> missingImportsOf(const std::string& path) {
+    const std::wstring ownFolder =
+        kxtools::wideText(path.substr(0, path.size() - fileName(path).size()));
+    const std::vector<std::wstring> searched = loaderSearchFolders();
+    const auto placeOf = [&](const std::string& import) {
+        const std::wstring name = kxtools::wideText(import);
+        const bool found =
+            GetModuleHandleW(name.c_str()) != nullptr ||
+            std::any_of(searched.begin(), searched.end(),
+                        [&name](const std::wstring& folder) { return holdsFile(folder, name); });
+        if (found) {
+            return ImportPlace::OnSearchPath;
+        }
+        return holdsFile(ownFolder, name) ? ImportPlace::BesideOnly : ImportPlace::Nowhere;
+    };
+    return missingImportLines(fileName(path), importedLibraries(readImageFile(path)), placeOf);
+}
+
+std::string missingImportsAfterLoad(unsigned long loadError, const std::string& path) {
+    std::string lines;
+    const DWORD attributes = GetFileAttributesW(kxtools::wideText(path).c_str());
+    if (loadError != ERROR_MOD_NOT_FOUND || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return lines;
+    }
+    for (const std::string& line : missingImportsOf(path)) {
+        lines += "\n" + line;
+    }
+    return lines;
+}
+
+} // namespace kxquery

@@ -1,0 +1,28 @@
+#pragma once
+
+// Where kxquery's text meets Windows. Inside kxquery every path and message is UTF-8; it
+// becomes UTF-16 only for the wide Windows APIs (WideText.h), and the 8-bit text of the ANSI
+// code page only where the provider takes it (its bin path setting; kxtools::ansiText).
+
+#include "OutputStyle.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kxquery {
+
+// The system's own words for a Windows error code, e.g. "File not found." (error 2).
+std::string systemMessage(DWORD error);
+
+// The program's arguments, its name first, decoded from the UTF-16 command line: names in any
+// language survive, where the 8-bit argv would have '?' for what the code page lacks.
+std::vector<std::string> commandLineArguments();
+
+// Whether a handle is a console, asked the one way Windows answers it: only a console has a
+// console mode. Consoles that can show escape sequences as colour are switched to it.
+StandardOutput probeOutput(HANDLE output);
+
+} // namespace kxquery

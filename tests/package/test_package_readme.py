@@ -36,6 +36,10 @@ HOST_SERVICES_IMPORTS = {
         "?write@Logger@@QAEXABV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@@Z"],
 }
 
+# The integrators' page, whose log-line table the package README repeats for its users.
+INTEGRATING = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                           "docs", "integrating.md")
+
 MINGW_RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
 VISUAL_CPP_RUNTIME = ["msvcp140.dll", "vcruntime140.dll"]
 
@@ -112,6 +116,17 @@ class PackageReadmeTest(unittest.TestCase):
             for step in steps:
                 with self.subTest(flavour=flavour, step=step):
                     self.assertIn(step, text)
+
+    def test_shows_the_log_lines_of_the_integrators_page(self):
+        with open(INTEGRATING, encoding="utf-8") as file:
+            documented = re.findall(r"^\| [^|]* \| `SystemInfoFetch\.cpp\[\d+\] -> ([^`]+)`",
+                                    file.read(), re.M)
+        self.assertEqual(len(documented), 3, "the log-line table of docs/integrating.md")
+        for flavour in FLAVOURS:
+            text = " ".join(self.readme(flavour).decode("utf-8").split())
+            for message in ["SystemInfoFetch.cpp[<line>] -> <message>"] + documented:
+                with self.subTest(flavour=flavour, message=message):
+                    self.assertIn(message, text)
 
     def test_lists_the_names_the_provider_imports_from_the_host_services(self):
         for flavour in FLAVOURS:

@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (built by g++ and by clang), a bounded
 # libFuzzer run, one brief run of each benchmark, and the tests of both Windows builds (MinGW
 # and the MSVC ABI) under Wine. Each tree is configured, built and tested through its preset in
-# CMakePresets.json. KX_FUZZ_SECONDS sets how long each of the two fuzz targets runs (default
+# CMakePresets.json. KX_FUZZ_SECONDS sets how long each of the three fuzz targets runs (default
 # 60); CTest runs them side by side when it has the jobs. KX_MSVC_STL_DIR names
 # Microsoft's STL for the MSVC-ABI build, and KX_VCPKG_BASELINE_DIR the sources of its
 # libraries (their defaults: cmake/modules/KxMsvcPrerequisites.cmake). CMAKE_BUILD_PARALLEL_LEVEL

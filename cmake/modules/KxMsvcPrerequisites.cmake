@@ -14,10 +14,10 @@ get_filename_component(KX_DEFAULT_VCPKG_BASELINE_DIR
 # Each prerequisite: the file that shows a folder holds it, and what to say when it does not.
 set(KX_MSVC_STL_PROBE inc/yvals_core.h)
 set(KX_MSVC_STL_MISSING
-    "no Microsoft STL (inc/yvals_core.h) in '@dir@': set KX_MSVC_STL_DIR to <STL checkout>/stl (README, Deploying)")
+    "no Microsoft STL (inc/yvals_core.h) in '@dir@': set KX_MSVC_STL_DIR to <STL checkout>/stl (docs/building.md)")
 set(KX_VCPKG_BASELINE_PROBE "")
 set(KX_VCPKG_BASELINE_MISSING
-    "no library sources at '@dir@': set KX_VCPKG_BASELINE_DIR (README, Building with Visual Studio)")
+    "no library sources at '@dir@': set KX_VCPKG_BASELINE_DIR (docs/building.md)")
 
 # Sets `problem` to why DIR does not hold the prerequisite KIND (MSVC_STL or VCPKG_BASELINE),
 # or to nothing when it does.

@@ -15,7 +15,7 @@ if(NOT WIN32)
 endif()
 
 # The fixed folder that the source tree stands for in every output, and the build tree beneath
-# it wherever that lies: a debugger maps it back to the real folders (README, "Deploying").
+# it wherever that lies: a debugger maps it back to the real folders (docs/kxquery.md).
 set(KX_SOURCE_PREFIX /usr/src/kxprovider)
 set(KX_BUILD_PREFIX ${KX_SOURCE_PREFIX}/build)
 

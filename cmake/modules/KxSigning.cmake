@@ -19,7 +19,7 @@ if(KX_SIGN_PKCS12 STREQUAL "" OR KX_SIGN_PASSWORD_FILE STREQUAL "")
 endif()
 if(NOT MINGW)
     message(FATAL_ERROR "KX_SIGN_PKCS12 signs the MinGW package only; sign a Visual Studio "
-            "build with signtool (README, \"Signed packages\")")
+            "build with signtool (docs/building.md, \"Signed packages\")")
 endif()
 find_program(KX_OSSLSIGNCODE osslsigncode)
 find_program(KX_OPENSSL openssl)

@@ -36,8 +36,8 @@ function(kx_baseline_library name)
     if(NOT EXISTS ${source}/CMakeLists.txt)
         message(FATAL_ERROR "${source} not found: the MSVC-ABI tree builds ${name} from "
                             "KX_VCPKG_BASELINE_DIR ('${KX_VCPKG_BASELINE_DIR}'), the upstream "
-                            "sources at the versions of vcpkg.json's baseline (README, "
-                            "Building with Visual Studio)")
+                            "sources at the versions of vcpkg.json's baseline "
+                            "(docs/building.md, The library versions)")
     endif()
     set(build ${kx_baseline_builds}/${name})
     list(JOIN arg_FLAGS " " flags)

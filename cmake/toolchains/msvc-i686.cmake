@@ -19,7 +19,7 @@ set(CMAKE_RC_COMPILER ${KX_LLVM_BIN}/llvm-rc)
 set(CMAKE_C_COMPILER_TARGET i686-pc-windows-msvc)
 set(CMAKE_CXX_COMPILER_TARGET i686-pc-windows-msvc)
 
-# Microsoft's STL stays outside the repository (README, "Deploying").
+# Microsoft's STL stays outside the repository (docs/building.md).
 include(${CMAKE_CURRENT_LIST_DIR}/../modules/KxMsvcPrerequisites.cmake)
 if(NOT DEFINED KX_MSVC_STL_DIR)
     set(KX_MSVC_STL_DIR "${KX_DEFAULT_MSVC_STL_DIR}")

@@ -179,7 +179,7 @@ TEST_F(ProviderFailures, EachFailureGivesFalseLeavesTheListAndLogsItsCause) {
 }
 
 // A file the test's environment names: the source file that writes the log lines, or the
-// README that lists them.
+// page of the docs that lists them (docs/integrating.md).
 std::string fileNamedBy(const char* variable) {
     const char* const path = std::getenv(variable);
     if (path == nullptr) {
@@ -194,7 +194,7 @@ LoggingSource loggingSource() {
 
 // Support matches log lines by their number: every build must log the line on which the
 // statement that wrote the message stands, whatever its compiler makes of a macro argument,
-// and the README lists each line with that number.
+// and docs/integrating.md lists each line with that number.
 TEST_F(ProviderFailures, EachLogLineNamesTheLineOfTheStatementThatWroteItAsTheReadmeSays) {
     const LoggingSource source = loggingSource();
     const std::string readme = readFile(fileNamedBy("KX_README"));
@@ -218,7 +218,7 @@ TEST_F(ProviderFailures, EachLogLineNamesTheLineOfTheStatementThatWroteItAsTheRe
         const std::string documented =
             parts.sourceName + "[" + parts.sourceLine + "] -> " + statement->literal;
         EXPECT_NE(readme.find(documented), std::string::npos)
-            << "the README does not list " << documented;
+            << "docs/integrating.md does not list " << documented;
     }
     EXPECT_EQ(reached, source.statementLines())
         << "a logging statement that no failure case reaches";

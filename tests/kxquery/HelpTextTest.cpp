@@ -36,7 +36,7 @@ TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
           "--explain and --capture: 0, or 2 on an error.",
           "--version: 2 for a provider that is missing, unreadable or of the other C++",
           "Into a pipe or a file the value's bytes go as", "on a console every byte outside",
-          "written as \\xNN"}) {
+          "written as \\xNN", "docs/kxquery.md"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }

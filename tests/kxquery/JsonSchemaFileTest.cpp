@@ -1,4 +1,4 @@
-// kxquery.schema.json against the tables and the record it describes, and the README's
+// kxquery.schema.json against the tables and the record it describes, and the kxquery manual's
 // pointer to it. The Python tests validate kxquery's real output against the schema; these
 // hold what one output cannot show: every status word, and the record's bounds.
 
@@ -49,8 +49,8 @@ TEST(JsonSchemaFile, BoundsOffsetsWidthsAndEntriesByTheRecord) {
     EXPECT_EQ(definitions.at("entryIndex").at("maximum"), kx::kComponentCount - 1);
 }
 
-TEST(JsonSchemaFile, TheReadmeNamesIt) {
-    EXPECT_NE(fileText(KX_README_FILE).find("`tools/kxquery/kxquery.schema.json`"),
+TEST(JsonSchemaFile, TheKxqueryManualNamesIt) {
+    EXPECT_NE(fileText(KX_KXQUERY_MANUAL_FILE).find("`tools/kxquery/kxquery.schema.json`"),
               std::string::npos);
 }
 

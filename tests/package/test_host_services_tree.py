@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A tree built against a host's own services library, as the README's command makes it: a
-services library that is not there stops configuring with its name; one that is there gives a
+"""A tree built against a host's own services library, as docs/integrating.md's command makes
+it: a services library that is not there stops configuring with its name; one that is there gives a
 Release tree whose package holds the provider for the host, importing the host's library, and a
 kxquery folder that works, its own provider built against the stand-in beside it.
 
@@ -27,7 +27,7 @@ JOBS = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or "4"
 
 
 def configure(tree, services):
-    """The README's configure line, with no build type."""
+    """The configure line of docs/integrating.md, with no build type."""
     return subprocess.run([CMAKE, "-S", SOURCE, "-B", tree, "-DCMAKE_TOOLCHAIN_FILE=" + TOOLCHAIN,
                            "-DKX_HOST_SERVICES_TARGET=" + services],
                           capture_output=True, text=True)

@@ -2,7 +2,8 @@
 """The README.txt of each package flavour, written by the same CMake script the package rules
 use: it names the host compiler it is for, the runtime DLLs it carries or expects, and the
 package a host built the other way needs, and the names the provider it is given imports from
-HostServices.dll; every line ends in CRLF. The Visual Studio package cannot be built here, so
+HostServices.dll; every line ends in CRLF. Its log lines and kxquery's exit statuses are held to
+the pages of docs/ that state them. The Visual Studio package cannot be built here, so
 its README is checked this way in every tree, written for this tree's provider."""
 
 import os
@@ -36,6 +37,13 @@ HOST_SERVICES_IMPORTS = {
         "?write@Logger@@QAEXABV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@@Z"],
 }
 
+# The integrators' page, whose log-line table the package README repeats for its users.
+INTEGRATING = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                           "docs", "integrating.md")
+
+# The support manual, whose exit-status table the package README repeats in its own words.
+MANUAL = os.path.join(os.path.dirname(INTEGRATING), "kxquery.md")
+
 MINGW_RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
 VISUAL_CPP_RUNTIME = ["msvcp140.dll", "vcruntime140.dll"]
 
@@ -47,6 +55,19 @@ FLAVOURS = {
     "win32-msvc": ("for hosts built with Visual Studio", [], VISUAL_CPP_RUNTIME + ["ucrtbase.dll"],
                    "win32-mingw", MINGW_RUNTIME),
 }
+
+
+def documented_exit_statuses():
+    """Each mode of the manual's exit-status table, as its README.txt line names it, and the
+    statuses the table gives it."""
+    with open(MANUAL, encoding="utf-8") as file:
+        table = file.read().split("## Exit status", 1)[1].split("\n\n")[2]
+    statuses = {}
+    for row in table.splitlines()[2:]:
+        mode, *cells = [cell.strip() for cell in row.strip("|").split("|")]
+        name = "queries" if mode.startswith("queries") else mode.replace("`", "")
+        statuses[name] = {str(code) for code, cell in enumerate(cells) if cell}
+    return statuses
 
 
 def file_list(text):
@@ -112,6 +133,36 @@ class PackageReadmeTest(unittest.TestCase):
             for step in steps:
                 with self.subTest(flavour=flavour, step=step):
                     self.assertIn(step, text)
+
+    def test_shows_the_log_lines_of_the_integrators_page(self):
+        with open(INTEGRATING, encoding="utf-8") as file:
+            documented = re.findall(r"^\| [^|]* \| `SystemInfoFetch\.cpp\[\d+\] -> ([^`]+)`",
+                                    file.read(), re.M)
+        self.assertEqual(len(documented), 3, "the log-line table of docs/integrating.md")
+        for flavour in FLAVOURS:
+            text = " ".join(self.readme(flavour).decode("utf-8").split())
+            for message in ["SystemInfoFetch.cpp[<line>] -> <message>"] + documented:
+                with self.subTest(flavour=flavour, message=message):
+                    self.assertIn(message, text)
+
+    def test_gives_each_mode_the_exit_statuses_of_the_manual(self):
+        documented = documented_exit_statuses()
+        self.assertEqual(sorted(documented),
+                         ["--compare", "--explain, --capture", "--version", "queries"])
+        for flavour in FLAVOURS:
+            text = self.readme(flavour).decode("utf-8")
+            section = text.split("Exit status, one meaning each:\r\n\r\n", 1)[1]
+            shown = {}
+            for line in section.split("\r\n\r\n", 1)[0].split("\r\n"):
+                row = re.match(r" {4}(\S.*?) {2,}(.*)", line)
+                if row:
+                    mode, statuses = row.groups()
+                    shown[mode] = set()
+                else:
+                    statuses = line.strip()
+                shown[mode] |= set(re.findall(r"(?:^|, |or )([012])[ ,]", statuses))
+            with self.subTest(flavour=flavour):
+                self.assertEqual(shown, documented)
 
     def test_lists_the_names_the_provider_imports_from_the_host_services(self):
         for flavour in FLAVOURS:

@@ -1,7 +1,7 @@
 """Builds crafted 448-byte records with fields set by name, for the tests that hand records to
 the Windows programs. The offsets and widths are this file's own, typed from the record's
-documented layout (the README's key tables and the ranges between their fields that nothing
-reads), not taken from the production code, so that a wrong offset there shows up as a wrong
+documented layout (docs/integrating.md's key tables and the ranges between their fields that
+nothing reads), not taken from the production code, so that a wrong offset there shows up as a wrong
 value. Every byte no setter writes is zero, as the provider hands the record over."""
 
 import struct

@@ -82,36 +82,20 @@ std::vector<Section> sections() {
               std::string(kComponentKeyPrefix) + "."}},
         {"Output",
          {"One KEY=VALUE line per answered key. Into a pipe or a file the value's bytes go as "
-          "the provider gave them, for scripts; on a console every byte outside printable "
-          "ASCII, and the backslash, is written as \\xNN, so that a record's bytes cannot "
-          "drive the terminal. Keys without a value are named on standard error, with the key "
-          "a misspelt one was probably meant to be, as are the provider's log lines; when "
-          "every key fails the same way on the road to the discovery library, its log line is "
-          "shown once with what it means. --json prints one object instead, key to value or "
-          "null; bytes that are not valid UTF-8 are replaced by U+FFFD.",
-          "Files may be named in any language. The bin path goes to the provider as its "
-          "setting holds it, 8-bit text: a bin path that is empty or lacks the closing "
-          "backslash gets a warning."}},
+          "the provider gave them; on a console every byte outside printable ASCII, and the "
+          "backslash, is written as \\xNN. Keys without a value, and the provider's log lines, "
+          "go to standard error. --json prints one object instead, key to value or null."}},
         {"--explain",
          {"The record the discovery library in the bin path hands out (or the --record file), "
-          "one line per field in offset order: offset, width, name, the bytes in hex, then "
-          "KEY=VALUE where a key selects the field, or \"not read\" where the provider never "
-          "looks. Then each component entry: its code as text and in hex, and what the keys "
-          "make of it (selected; not selected: an earlier entry has the same code, or the keys "
-          "ask for another spelling; empty; unknown code).",
-          "--json prints the record as one JSON document instead. kxquery.schema.json, beside "
-          "kxquery.exe, describes it member by member (JSON Schema, draft 2020-12), as it does "
-          "the JSON of --compare and of the queries."}},
+          "field by field: offset, width, name, bytes, and KEY=VALUE or \"not read\"; then what "
+          "the keys make of each component entry.",
+          "--json prints one JSON document instead, as kxquery.schema.json beside kxquery.exe "
+          "describes it (JSON Schema, draft 2020-12)."}},
         {"--compare FILE1 FILE2",
-         {"The fields and component entries of two captured records whose bytes or values "
-          "differ, \"-\" for FILE1 and \"+\" for FILE2, with ^^ under each byte that differs "
-          "and the offsets of those bytes (\"bytes 12-14 differ\"); nothing when the records "
-          "are equal.",
-          "--json prints the differences as one JSON document instead, the one "
-          "kxquery.schema.json describes for --compare.",
-          "Both modes colour their text only when standard output is a console, never in a "
-          "pipe or with --json; --no-color turns colour off. Their text shows every byte of a "
-          "value outside printable ASCII, and the backslash, as \\xNN."}},
+         {"The fields and entries of two records that differ, \"-\" for FILE1 and \"+\" for "
+          "FILE2, with ^^ under each changed byte; nothing when they are equal.",
+          "--json prints one JSON document instead, the one kxquery.schema.json describes for "
+          "--compare. Colour only on a console; --no-color turns it off."}},
         {"Exit status",
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
           "provider or the discovery road failed.",
@@ -119,6 +103,9 @@ std::vector<Section> sections() {
           "--explain and --capture: 0, or 2 on an error.",
           "--version: 2 for a provider that is missing, unreadable or of the other C++ ABI; "
           "0 otherwise, a provider without a version resource included."}},
+        {"More",
+         {"docs/kxquery.md in the provider's source is the whole manual; README.txt in the "
+          "package shows the support workflow."}},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The part of kxquery --help after the options: keys, output, JSON structures, exit status.
+// The part of kxquery --help after the options, kept short: keys, output, the modes, exit
+// status, and where the manual is (docs/kxquery.md).
 // The keys are listed from the provider's own key tables, so the help cannot fall behind.
 
 #include <string>

@@ -44,6 +44,12 @@ INTEGRATING = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir
 # The support manual, whose exit-status table the package README repeats in its own words.
 MANUAL = os.path.join(os.path.dirname(INTEGRATING), "kxquery.md")
 
+# The project README, which gives the export and the package for each host in brief, and the
+# header the provider is built from.
+PROJECT_README = os.path.join(os.path.dirname(INTEGRATING), os.pardir, "README.md")
+PROVIDER_HEADER = os.path.join(os.path.dirname(INTEGRATING), os.pardir, "provider", "interface",
+                               "KXProvider.h")
+
 MINGW_RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
 VISUAL_CPP_RUNTIME = ["msvcp140.dll", "vcruntime140.dll"]
 
@@ -144,6 +150,23 @@ class PackageReadmeTest(unittest.TestCase):
             for message in ["SystemInfoFetch.cpp[<line>] -> <message>"] + documented:
                 with self.subTest(flavour=flavour, message=message):
                     self.assertIn(message, text)
+
+    def test_the_project_readme_in_brief_is_the_header_and_the_integrators_page(self):
+        texts = {}
+        for path in (PROJECT_README, INTEGRATING, PROVIDER_HEADER):
+            with open(path, encoding="utf-8") as file:
+                texts[path] = file.read()
+        declaration = re.search(r'^extern "C" .*TN_GetValue\(.*;$', texts[PROVIDER_HEADER], re.M)
+        self.assertIsNotNone(declaration, "the export's declaration in KXProvider.h")
+        # Each row of a host table: what the host is built with, then the package it takes.
+        row = r"^\| (MinGW-w64 GCC|Visual Studio 2015 to 2022)[^|]* \| `([^`]+\.zip)`"
+        for path in (PROJECT_README, INTEGRATING):
+            with self.subTest(page=os.path.basename(path)):
+                self.assertIn(declaration.group(0), texts[path].splitlines())
+                self.assertEqual(re.findall(row, texts[path], re.M),
+                                 [("MinGW-w64 GCC", "%s-%s-win32-mingw.zip" % (NAME, VERSION)),
+                                  ("Visual Studio 2015 to 2022",
+                                   "%s-%s-win32-msvc.zip" % (NAME, VERSION))])
 
     def test_gives_each_mode_the_exit_statuses_of_the_manual(self):
         documented = documented_exit_statuses()

@@ -1,14 +1,15 @@
 #include "AfterLoads.h"
 
+#include "CallTime.h"
 #include "LoadedModule.h"
 #include "RatioStatistics.h"
 #include "TextForms.h"
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -17,17 +18,10 @@
 namespace kxbench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Work = std::function<void()>;
 
 // Where the pieces of work leave their results, so that none is optimised away.
 volatile std::size_t resultSink = 0;
-
-double timeCall(const Work& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
 
 struct NamedWork {
     const char* name;

@@ -6,6 +6,7 @@
 
 #include "AfterLoads.h"
 #include "BenchKeyKinds.h"
+#include "CallTime.h"
 #include "DiscoveryNames.h"
 #include "HostServicesControl.h"
 #include "KXProvider.h"
@@ -34,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 using kxbench::kBenchKeyKinds;
 using kxbench::measureAfterLoads;
+using kxbench::timeCall;
 
 struct Settings {
     int rounds = 400;
@@ -97,13 +99,6 @@ private:
     kxtools::LoadedModule provider_;
     kx::GetValueFn getValue_;
 };
-
-// Microseconds taken by one call of work.
-double timeCall(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
 
 // How one table's medians are shown.
 struct Unit {

@@ -57,6 +57,11 @@ std::vector<std::wstring> loaderSearchFolders() {
     return folders;
 }
 
+bool isFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool holdsFile(std::wstring folder, const std::wstring& name) {
     if (folder.empty()) {
         return false;
@@ -64,8 +69,7 @@ bool holdsFile(std::wstring folder, const std::wstring& name) {
     if (folder.back() != L'\\' && folder.back() != L'/') {
         folder += L'\\';
     }
-    const DWORD attributes = GetFileAttributesW((folder + name).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return isFile(folder + name);
 }
 
 std::string fileName(const std::string& path) {
@@ -94,9 +98,7 @@ std::vector<std::string> missingImportsOf(const std::string& path) {
 
 std::string missingImportsAfterLoad(unsigned long loadError, const std::string& path) {
     std::string lines;
-    const DWORD attributes = GetFileAttributesW(kxtools::wideText(path).c_str());
-    if (loadError != ERROR_MOD_NOT_FOUND || attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (loadError != ERROR_MOD_NOT_FOUND || !isFile(kxtools::wideText(path))) {
         return lines;
     }
     for (const std::string& line : missingImportsOf(path)) {

@@ -3,16 +3,24 @@
 # itself the programs run as they are.
 
 # Marks tests that run Windows programs. A program that hangs, or one that starts Wine's crash
-# debugger where the prefix has not turned it off, would wait for good: the time limit turns
-# that into a failure instead of a run that never ends. The longest of these tests takes well
-# under a minute. The harness's self-test (tests/dll/harness) checks every such test for it.
+# debugger where the prefix has not turned it off, would wait for good: a time limit turns that
+# into a failure instead of a run that never ends. A test that declared a limit of its own
+# before this call keeps it: the tests that configure and build a tree of their own need far
+# longer than a program run on a small machine, and the harness must not cut them short. The
+# others get the harness's limit. The harness's self-test (tests/dll/harness) holds both.
 set(KX_WINE_TEST_TIMEOUT 300)
 function(kx_wine_tests)
-    if(CMAKE_CROSSCOMPILING)
-        # Appended, so that the fixtures a test already requires are kept.
-        set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine)
-        set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${KX_WINE_TEST_TIMEOUT})
+    if(NOT CMAKE_CROSSCOMPILING)
+        return()
     endif()
+    # Appended, so that the fixtures a test already requires are kept.
+    set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine)
+    foreach(test IN LISTS ARGN)
+        get_test_property(${test} TIMEOUT own_limit)
+        if(NOT own_limit)
+            set_tests_properties(${test} PROPERTIES TIMEOUT ${KX_WINE_TEST_TIMEOUT})
+        endif()
+    endforeach()
 endfunction()
 
 if(NOT CMAKE_CROSSCOMPILING)

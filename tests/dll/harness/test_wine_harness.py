@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The Wine harness's safety nets: a test program that dies of an unhandled exception ends at
 once with a failing status and nothing from Wine's crash debugger in its output; a test that
-hangs is stopped at its time limit and reported as a failure; and every test that runs Windows
-programs carries the harness's time limit and its wine session."""
+hangs is stopped at its time limit and reported as a failure; every test that runs Windows
+programs carries a time limit and its wine session; and the harness supplies its own limit
+only to a test that declared none, keeping a test's own limit and fixtures."""
 
 import json
 import os
@@ -17,7 +18,9 @@ CTEST = os.environ["KX_CTEST"]
 BUILD_DIR = os.environ["KX_BUILD_DIR"]
 HARNESS_TESTS_DIR = os.environ["KX_HARNESS_TESTS_DIR"]
 FIXTURE = os.environ["KX_HARNESS_FIXTURE"]
-TIME_LIMIT = float(os.environ["KX_WINE_TEST_TIMEOUT"])
+# The harness's limit for a test that declares none: stated here, so that a change to the
+# build's number is a change this test sees.
+HARNESS_TIME_LIMIT = 300
 HANG_TIME_LIMIT = float(os.environ["KX_HANG_TIME_LIMIT"])
 # Long enough for Wine to start a program and take it down, far shorter than a debugger that
 # prints a backtrace or waits for good.
@@ -74,29 +77,43 @@ class WineHarnessTest(unittest.TestCase):
         self.assertGreaterEqual(elapsed, HANG_TIME_LIMIT)
         self.assertLess(elapsed, HANG_TIME_LIMIT + AT_ONCE)
 
-    def test_every_test_that_runs_windows_programs_has_the_time_limit_and_the_session(self):
-        # Listed from a folder of its own that takes in the build tree's tests: ctest writes a
-        # log of each run into the folder it runs in, and the run under way has its own there.
-        with tempfile.TemporaryDirectory(prefix="kx-ctest-list-") as folder:
-            with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as file:
-                file.write('subdirs("%s")\n' % BUILD_DIR)
-            listing = subprocess.run([CTEST, "--test-dir", folder, "--show-only=json-v1"],
-                                     capture_output=True, check=True, timeout=AT_ONCE)
-        tests = json.loads(listing.stdout)["tests"]
-        checked = []
-        for test in tests:
+    @staticmethod
+    def windows_program_tests(folder, *options):
+        """{name: {property: value}} of the tests CTest lists from folder that run Windows
+        programs. Listed from a folder of its own that takes in the given one: ctest writes a
+        log of each run into the folder it runs in, and the run under way has its own there."""
+        with tempfile.TemporaryDirectory(prefix="kx-ctest-list-") as scratch:
+            with open(os.path.join(scratch, "CTestTestfile.cmake"), "w") as file:
+                file.write('subdirs("%s")\n' % folder)
+            listing = subprocess.run([CTEST, "--test-dir", scratch, "--show-only=json-v1",
+                                      *options], capture_output=True, check=True,
+                                     timeout=AT_ONCE)
+        tests = {}
+        for test in json.loads(listing.stdout)["tests"]:
             properties = {item["name"]: item["value"] for item in test.get("properties", [])}
-            fixtures = properties.get("FIXTURES_REQUIRED", [])
-            if test.get("command", [""])[0] != WINE_RUN and "wine" not in fixtures:
-                continue
-            checked.append(test["name"])
-            with self.subTest(test=test["name"]):
-                self.assertIn("wine", fixtures)
+            if (test.get("command", [""])[0] == WINE_RUN
+                    or "wine" in properties.get("FIXTURES_REQUIRED", [])):
+                tests[test["name"]] = properties
+        return tests
+
+    def test_every_test_that_runs_windows_programs_has_a_time_limit_and_the_session(self):
+        tests = self.windows_program_tests(BUILD_DIR)
+        for name, properties in tests.items():
+            with self.subTest(test=name):
+                self.assertIn("wine", properties.get("FIXTURES_REQUIRED", []))
                 self.assertGreater(properties.get("TIMEOUT", 0), 0, "no time limit")
-                self.assertLessEqual(properties["TIMEOUT"], TIME_LIMIT)
         # This test and the GoogleTest programs, which CTest starts through the runner.
-        self.assertIn("wine_harness", checked)
-        self.assertIn("provider_dll_tests", checked)
+        self.assertIn("wine_harness", tests)
+        self.assertIn("provider_dll_tests", tests)
+        self.assertEqual(tests["wine_harness"]["TIMEOUT"], HARNESS_TIME_LIMIT)
+
+    def test_a_tests_own_limit_and_fixtures_survive_and_the_harness_fills_in_the_rest(self):
+        tests = self.windows_program_tests(HARNESS_TESTS_DIR, "-C", "KxHarnessSelfTest")
+        own, plain = (tests["wine_harness_planted_" + name] for name in ("own_limit", "plain"))
+        self.assertEqual(own["TIMEOUT"], 4321)
+        self.assertEqual(sorted(own["FIXTURES_REQUIRED"]), ["kx_harness_planted", "wine"])
+        self.assertEqual(plain["TIMEOUT"], HARNESS_TIME_LIMIT)
+        self.assertEqual(plain["FIXTURES_REQUIRED"], ["wine"])
 
 
 if __name__ == "__main__":

@@ -27,9 +27,12 @@ JOBS = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or "4"
 
 
 def configure(tree, services):
-    """The configure line of docs/integrating.md, with no build type."""
+    """The configure line of docs/integrating.md, with no build type. The package step builds
+    nothing but what the test built before it: without that, CPack would build every target of
+    the tree, tests and all, one at a time."""
     return subprocess.run([CMAKE, "-S", SOURCE, "-B", tree, "-DCMAKE_TOOLCHAIN_FILE=" + TOOLCHAIN,
-                           "-DKX_HOST_SERVICES_TARGET=" + services],
+                           "-DKX_HOST_SERVICES_TARGET=" + services,
+                           "-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON"],
                           capture_output=True, text=True)
 
 
@@ -52,7 +55,7 @@ class HostServicesTreeTest(ScratchFolderTest):
             build_type = re.search(r"(?m)^CMAKE_BUILD_TYPE:\w+=(.*)$", cache.read())
         self.assertEqual(build_type and build_type.group(1), "Release")
         built = subprocess.run([CMAKE, "--build", tree, "-j", JOBS, "--target",
-                                "kx_package_split"], capture_output=True, text=True)
+                                "kx_package_inputs"], capture_output=True, text=True)
         self.assertEqual(built.returncode, 0, built.stdout[-3000:])
         packed = subprocess.run([CPACK, "-G", "ZIP"], cwd=tree, capture_output=True, text=True)
         self.assertEqual(packed.returncode, 0, packed.stdout + packed.stderr)

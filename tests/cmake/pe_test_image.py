@@ -83,8 +83,14 @@ class Image:
         return bytes(image) + data + self.after
 
 
+def put16(image, offset, value):
+    """The image with a 16-bit little-endian value written at a file offset."""
+    changed = bytearray(image)
+    struct.pack_into("<H", changed, offset, value)
+    return bytes(changed)
+
+
 def put32(image, offset, value):
-    """The image with a 32-bit little-endian value written at a file offset."""
     changed = bytearray(image)
     struct.pack_into("<I", changed, offset, value)
     return bytes(changed)

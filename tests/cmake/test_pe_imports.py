@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 import unittest
 
-from pe_test_image import IMPORT_DIRECTORY_AT, RAW_AT, Image, put32
+from pe_test_image import IMPORT_DIRECTORY_AT, OPTIONAL_AT, RAW_AT, Image, put16, put32
 
 COMMAND = os.environ["KX_PE_IMPORTS_COMMAND"].split("|")
 
@@ -64,6 +64,9 @@ CASES = [
      name_past_raw_data(Image(PROVIDER, virtual_size=0x1000, after=OVERLAY)), None),
     ("the import table at the address just past the section's raw data",
      table_past_raw_data(Image(PROVIDER, after=OVERLAY)), None),
+    ("an image with no import table", put32(Image(PROVIDER).bytes(), IMPORT_DIRECTORY_AT, 0),
+     []),
+    ("a 64-bit image", put16(Image(PROVIDER).bytes(), OPTIONAL_AT, 0x20b), None),
     ("no PE image", b"MZ" + bytes(0x3e), None),
 ]
 

@@ -4,7 +4,8 @@ CMake and CTest come from CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL wh
 set, and run-sample.sh takes the caller's relative paths from the caller's folder.
 
 cmake, ctest and nproc are stand-ins on PATH that write down how they were called, so that no
-build runs; run-sample.sh then runs the real kxquery of build/windows under Wine."""
+build runs; a build's stand-in prints what a build prints. run-sample.sh then runs the real
+kxquery of build/windows under Wine."""
 
 import os
 import subprocess
@@ -15,9 +16,11 @@ from windows_program import ScratchFolderTest
 
 SOURCE = os.environ["KX_SOURCE_DIR"]
 CORES = "7"  # what the stand-in nproc says
+BUILD_NOISE = "[ 50%] Building CXX object"
 STAND_IN = """#!/bin/sh
 echo "$(basename "$0") $*" >> "$KX_CALLS"
-"""
+[ "$1" != --build ] || echo "%s"
+""" % BUILD_NOISE
 
 
 class ScriptsTest(ScratchFolderTest):
@@ -74,6 +77,18 @@ class ScriptsTest(ScratchFolderTest):
                 for call in tests:
                     self.assertTrue(call.endswith(" -j " + test_jobs), call)
 
+    def test_test_builds_each_tree_before_it_tests_it(self):
+        result, calls = self.run_script("test.sh")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        tested = [call.split()[2] for call in calls if call.startswith("ctest --preset ")]
+        self.assertIn("fuzz", tested)
+        for preset in tested:
+            with self.subTest(preset):
+                built = "cmake --build --preset %s -j %s" % (preset, CORES)
+                self.assertIn(built, calls)
+                self.assertLess(calls.index(built),
+                                calls.index("ctest --preset %s -j %s" % (preset, CORES)))
+
     def test_run_sample_reads_a_relative_record_from_the_callers_folder(self):
         caller = os.path.join(self.folder, "caller")
         os.makedirs(os.path.join(caller, "records"))
@@ -86,6 +101,8 @@ class ScriptsTest(ScratchFolderTest):
                                         cwd=caller)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b"KX_System.FWVersion=9.8.7.6\n", result.stdout)
+        self.assertTrue(result.stdout.startswith(b"KX_"), "the values alone, no build output: %s"
+                        % result.stdout[:200])
         self.assertIn("cmake --build --preset windows -j " + CORES, calls)
 
 

@@ -1,15 +1,20 @@
 #include "DynamicLibrary.h"
+#include "LibrarySearch.h"
 #include "ScopedThreadErrorMode.h"
 
 namespace kx {
 namespace {
 
+static_assert(kSearchLibraryFolder == LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR);
+static_assert(kSearchDefaultFolders == LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+
 constexpr DWORD kSuppressCriticalErrorDialogs = SEM_FAILCRITICALERRORS;
 
-// LoadLibraryA without critical-error dialogs; errorCode is its last error when it fails.
+// The load without critical-error dialogs, searching only where libraryLoadFlags allows;
+// errorCode is its last error when it fails.
 HMODULE loadWithoutDialogs(const std::string& path, DWORD& errorCode) {
     const ScopedThreadErrorMode noDialogs(kSuppressCriticalErrorDialogs);
-    const HMODULE module = LoadLibraryA(path.c_str());
+    const HMODULE module = LoadLibraryExA(path.c_str(), nullptr, libraryLoadFlags(path));
     errorCode = module == nullptr ? GetLastError() : ERROR_SUCCESS;
     return module;
 }

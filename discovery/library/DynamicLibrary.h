@@ -12,8 +12,11 @@ namespace kx {
 class DynamicLibrary {
 public:
     // The loaded library, or null with the cause written to errorText (left alone on success).
-    // While loading, critical-error dialogs are suppressed for the calling thread; its error
-    // mode is restored after, and the process's is never touched.
+    // The loader looks for it, and for the DLLs it imports, never in the current folder or on
+    // PATH (LibrarySearch.h): a name without a folder goes by the system's safe search order,
+    // a full path gets its imports from its own folder first. While loading, critical-error
+    // dialogs are suppressed for the calling thread; its error mode is restored after, and the
+    // process's is never touched.
     static std::unique_ptr<DynamicLibrary> load(const std::string& path, std::string& errorText);
 
     ~DynamicLibrary();

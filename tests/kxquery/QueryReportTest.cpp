@@ -138,16 +138,33 @@ TEST(DiscoveryDiagnosis, IsNoDiagnosisWhereKeysFailedDifferently) {
 }
 
 TEST(DiscoveryDiagnosis, WarnsOfABinPathTheProviderWillMisread) {
-    EXPECT_EQ(kxquery::binPathWarning("C:\\KX\\", "KXFwScan.dll"), std::nullopt);
-    EXPECT_EQ(kxquery::binPathWarning("/opt/kx/", "KXFwScan.dll"), std::nullopt);
-    EXPECT_EQ(kxquery::binPathWarning("C:\\KX", "KXFwScan.dll"),
-              "the bin path does not end with a backslash: the provider loads "
-              "\"C:\\KXKXFwScan.dll\"");
-    const std::optional<std::string> empty = kxquery::binPathWarning("", "KXFwScan.dll");
-    ASSERT_TRUE(empty.has_value());
-    EXPECT_NE(empty->find("the bin path is empty: the provider loads KXFwScan.dll from wherever "
-                          "the system's search order finds one, the current folder included"),
-              std::string::npos);
+    const struct {
+        const char* binPath;
+        std::optional<std::string> warning;
+    } cases[] = {
+        {"C:\\KX\\", std::nullopt},
+        {"C:/kx/", std::nullopt},
+        {"\\\\server\\kx\\", std::nullopt},
+        {"C:\\KX", "the bin path does not end with a backslash: the provider loads "
+                   "\"C:\\KXKXFwScan.dll\""},
+        {"", "the bin path is empty: the provider loads KXFwScan.dll by the system's safe search "
+             "order, from the program's folder, the system folder or a folder the host added, "
+             "never from the current folder or PATH"},
+        {".\\", "the bin path \".\\\" is not a full path: the provider never resolves it against "
+                "the current folder, and the load fails; give the folder with its drive, such as "
+                "C:\\Program Files\\KX\\"},
+        {"sub/", "the bin path \"sub/\" is not a full path: the provider never resolves it against "
+                 "the current folder, and the load fails; give the folder with its drive, such as "
+                 "C:\\Program Files\\KX\\"},
+        {"C:KX\\", "the bin path \"C:KX\\\" is not a full path: the provider never resolves it "
+                   "against the current folder, and the load fails; give the folder with its "
+                   "drive, such as C:\\Program Files\\KX\\"},
+        {"\\KX\\", "the bin path names no drive: the provider loads \"\\KX\\KXFwScan.dll\" from "
+                   "the drive of the current folder; give the folder with its drive"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kxquery::binPathWarning(c.binPath, "KXFwScan.dll"), c.warning) << c.binPath;
+    }
 }
 
 } // namespace

@@ -180,13 +180,27 @@ class KxQueryTest(ScratchFolderTest):
         self.assertEqual(sum("warning" in line for line in lines), 1)
         self.assertIn("LoadLibrary(" + windows_path(sample) + "KXFwScan.dll)", lines[1])
 
-        # With an empty bin path the system's search order takes the current folder's library.
-        empty = run("--bin-path", "", "KX_System.FWVersion", cwd=sample)
-        self.assertEqual(empty.returncode, 0, empty.stderr)
-        self.assertEqual(empty.stdout, b"KX_System.FWVersion=12.0.1045.3\n")
-        self.assertEqual(empty.stderr, b"kxquery: warning: the bin path is empty: the provider "
-                         b"loads KXFwScan.dll from wherever the system's search order finds "
-                         b"one, the current folder included\n")
+        # Started from the sample library's folder, an empty or a relative bin path still
+        # never loads the library that lies there; under Wine 8 the loader refuses a relative
+        # path with 87.
+        cases = [("", "KXFwScan.dll", 126,
+                  "the bin path is empty: the provider loads KXFwScan.dll by the system's safe "
+                  "search order, from the program's folder, the system folder or a folder the "
+                  "host added, never from the current folder or PATH"),
+                 (".\\", ".\\KXFwScan.dll", 87,
+                  'the bin path ".\\" is not a full path: the provider never resolves it against '
+                  "the current folder, and the load fails; give the folder with its drive, such "
+                  "as C:\\Program Files\\KX\\")]
+        for bin_path, library, error, warning in cases:
+            with self.subTest(bin_path=bin_path):
+                result = run("--bin-path", bin_path, "KX_System.FWVersion", cwd=sample)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                lines = result.stderr.decode("latin-1").splitlines()
+                self.assertEqual(lines[0], "kxquery: warning: " + warning)
+                self.assertEqual(self.log_messages(result.stderr),
+                                 ["KX Discovery library load failed. Cause: LoadLibrary(%s) "
+                                  "Failed. errorCode: %d" % (library, error)])
 
     def test_capture_then_replay_gives_the_same_bytes_and_values(self):
         crafted = record(manufacturer=b"Replayed Inc", fw_version=(9, 8, 7, 6),

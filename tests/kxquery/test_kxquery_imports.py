@@ -14,6 +14,9 @@ NOWHERE = ", which is neither beside it nor on the DLL search path"
 BESIDE_ONLY = (", which is beside it but not on the DLL search path: a DLL loaded by its full "
                "path gets its imports from the program's folder, the system folders, the current "
                "folder and PATH, not from its own folder")
+OUTSIDE_SAFE_SEARCH = (", which lies only in the current folder or on PATH: the provider loads the "
+                       "discovery library's imports from its own folder, the program's folder and "
+                       "the system folder, never from the current folder or PATH")
 DIAGNOSIS = ("kxquery: every key failed the same way: the provider cannot load the discovery "
              "library (Module not found. (error 126)); check that the bin path names the folder "
              "that holds KXFwScan.dll and ends with a backslash")
@@ -94,6 +97,32 @@ class MissingImportTest(ScratchFolderTest):
                 self.assertEqual(result.stderr.decode("latin-1").splitlines(),
                                  [first, "kxquery: KXFwScan.dll imports KXGone.dll" + NOWHERE])
                 self.assertEqual(os.listdir(self.folder), [])
+
+    def test_the_discovery_librarys_import_is_never_taken_from_the_current_folder(self):
+        """A query, --capture and --explain load the discovery library alike: its import only
+        in the current folder is named as skipped, and beside the library it loads."""
+        current = os.path.join(self.folder, "current")
+        beside = os.path.join(self.folder, "beside")
+        for folder, files in ((current, [("gone", "KXGone.dll")]),
+                              (beside, [("gone", "KXGone.dll"),
+                                        ("missing-dependency", "KXFwScan.dll")])):
+            os.mkdir(folder)
+            for source in files:
+                shutil.copyfile(fixture(*source), os.path.join(folder, source[1]))
+        skipped = folder_arg(fixture("missing-dependency"))
+        target = windows_path(os.path.join(self.folder, "kx.record"))
+        named = "kxquery: KXFwScan.dll imports KXGone.dll" + OUTSIDE_SAFE_SEARCH
+        for args in (["KX_System.FWVersion"], ["--capture", target], ["--explain"]):
+            with self.subTest(args=args, bin_path=skipped):
+                result = kxquery(*args, "--bin-path", skipped, cwd=current)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode("latin-1").splitlines()[-1], named)
+            with self.subTest(args=args, bin_path="beside"):
+                # The fixture returns what its import does, 0, and leaves the record blank.
+                result = kxquery(*args, "--bin-path", folder_arg(beside), cwd=self.folder)
+                self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(self.folder, "kx.record"), "rb") as file:
+            self.assertEqual(len(file.read()), 448)
 
 
 if __name__ == "__main__":

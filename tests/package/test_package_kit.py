@@ -2,7 +2,9 @@
 """The integrator's kit: a host and its HostServices.dll, built from the package's include/
 alone (build-kit.cmake), load the packaged KXProvider.dll by its full path from a plugin
 folder and get the sample's values, in each placement of HostServices.dll that the package
-README documents; in the placements it documents as failing, the load fails with 126.
+README documents; in the placements it documents as failing, the load fails with 126. Each
+placement is tried twice, with the host started from its own folder and from another one, as
+the current folder is searched by some of these calls and not by others.
 
 The MinGW host imports the C++ runtime itself, so the runtime DLLs lie beside it in every
 placement: what moves is HostServices.dll, which the provider alone imports."""
@@ -27,17 +29,22 @@ with open(os.environ["KX_SAMPLE_ALL"], encoding="utf-8") as sample_file:
     SAMPLE = sample_file.read()
 KEYS = [line.split("=", 1)[0] for line in SAMPLE.splitlines()]
 
-# (the call the host loads the provider with, where HostServices.dll lies, the loader's error
-# or None for the sample's values). "loaded": elsewhere, loaded by the host before the plugin.
+# (the call the host loads the provider with, where HostServices.dll lies, the result with the
+# host started from its own folder and with it started from the folder "start"): the loader's
+# error, or None for the sample's values. "loaded": elsewhere, loaded by the host before the
+# plugin; "start": the folder the second run starts from.
 PLACEMENTS = [
-    ("LoadLibraryA", "host", None),
-    ("LoadLibraryA", "loaded", None),
-    ("LoadLibraryA", "plugins", 126),
-    ("LoadLibraryExA", "plugins", None),
-    ("LoadLibraryExA", "loaded", None),
-    ("LoadLibraryExA", "host", 126),
-    ("AddDllDirectory", "plugins", None),
-    ("AddDllDirectory", "host", None),
+    ("LoadLibraryA", "host", None, None),
+    ("LoadLibraryA", "loaded", None, None),
+    ("LoadLibraryA", "plugins", 126, 126),
+    ("LoadLibraryA", "start", 126, None),
+    ("LoadLibraryExA", "plugins", None, None),
+    ("LoadLibraryExA", "loaded", None, None),
+    ("LoadLibraryExA", "host", None, 126),
+    ("LoadLibraryExA", "start", 126, None),
+    ("AddDllDirectory", "plugins", None, None),
+    ("AddDllDirectory", "host", None, None),
+    ("AddDllDirectory", "start", 126, 126),
 ]
 
 
@@ -61,10 +68,11 @@ class PackageKitTest(unittest.TestCase):
 
     def lay_out(self, folder, services_in):
         """host\\ with the host (and its runtime), host\\plugins\\ with the provider, and
-        HostServices.dll in the folder named; the path of the host."""
+        HostServices.dll in the folder named; the path of the host and the folders."""
         host = os.path.join(folder, "host")
         places = {"host": host, "plugins": os.path.join(host, "plugins"),
-                  "loaded": os.path.join(folder, "elsewhere")}
+                  "loaded": os.path.join(folder, "preloaded"),
+                  "start": os.path.join(folder, "start")}
         for place in places.values():
             os.makedirs(place, exist_ok=True)
         shutil.copy(os.path.join(KIT_BIN, "kx_kit_host.exe"), host)
@@ -74,9 +82,9 @@ class PackageKitTest(unittest.TestCase):
         shutil.copy(os.path.join(KIT_BIN, SERVICES), places[services_in])
         return host, places
 
-    def query(self, way, services_in, keys, discovery=None):
-        with tempfile.TemporaryDirectory(dir=self.scratch) as folder, \
-                tempfile.TemporaryDirectory(dir=self.scratch) as cwd:
+    def query(self, way, services_in, keys, discovery=None, started_from="start"):
+        """The host's run, started from the folder of places named by started_from."""
+        with tempfile.TemporaryDirectory(dir=self.scratch) as folder:
             host, places = self.lay_out(folder, services_in)
             bin_path = windows_path(discovery or self.discovery) + "\\"
             env = {"KX_HOST_SETTING_Directories_BinPath": bin_path,
@@ -85,19 +93,20 @@ class PackageKitTest(unittest.TestCase):
                 env["KX_KIT_PRELOAD"] = windows_path(os.path.join(places["loaded"], SERVICES))
             provider = windows_path(os.path.join(places["plugins"], "KXProvider.dll"))
             return run(windows_path(os.path.join(host, "kx_kit_host.exe")), way, provider,
-                       *keys, env=env, cwd=cwd)
+                       *keys, env=env, cwd=places[started_from])
 
     def test_each_placement_loads_as_the_readme_says(self):
-        for way, services_in, error in PLACEMENTS:
-            with self.subTest(way=way, services=services_in):
-                result = self.query(way, services_in, KEYS)
-                output = result.stdout.decode("utf-8").replace("\r\n", "\n")
-                if error is None:
-                    self.assertEqual(output, SAMPLE, result.stderr)
-                    self.assertEqual(result.returncode, 0)
-                else:
-                    self.assertEqual(output, "load failed: error %d\n" % error)
-                    self.assertEqual(result.returncode, 2)
+        for way, services_in, from_host, from_elsewhere in PLACEMENTS:
+            for started_from, error in (("host", from_host), ("start", from_elsewhere)):
+                with self.subTest(way=way, services=services_in, started_from=started_from):
+                    result = self.query(way, services_in, KEYS, started_from=started_from)
+                    output = result.stdout.decode("utf-8").replace("\r\n", "\n")
+                    if error is None:
+                        self.assertEqual(output, SAMPLE, result.stderr)
+                        self.assertEqual(result.returncode, 0)
+                    else:
+                        self.assertEqual(output, "load failed: error %d\n" % error)
+                        self.assertEqual(result.returncode, 2)
 
     def test_the_host_services_logger_gets_the_log_line(self):
         with tempfile.TemporaryDirectory(dir=self.scratch) as empty:

@@ -3,7 +3,8 @@
 use: it names the host compiler it is for, the runtime DLLs it carries or expects, and the
 package a host built the other way needs, and the names the provider it is given imports from
 HostServices.dll; every line ends in CRLF. Its log lines and kxquery's exit statuses are held to
-the pages of docs/ that state them. The Visual Studio package cannot be built here, so
+the pages of docs/ that state them, and its placements name the current folder, as the
+integrators' page does. The Visual Studio package cannot be built here, so
 its README is checked this way in every tree, written for this tree's provider."""
 
 import os
@@ -150,6 +151,29 @@ class PackageReadmeTest(unittest.TestCase):
             for message in ["SystemInfoFetch.cpp[<line>] -> <message>"] + documented:
                 with self.subTest(flavour=flavour, message=message):
                     self.assertIn(message, text)
+
+    def test_both_documents_name_the_current_folder_in_the_placements(self):
+        """Each document says, for each of the three calls, what it makes of the current folder
+        (one table row, or one bullet, a call), and to test with another working directory."""
+        with open(INTEGRATING, encoding="utf-8") as file:
+            page = file.read().split("## DLL placement", 1)[1].split("\n## ", 1)[0]
+        documents = {"docs/integrating.md": (page, re.findall(r"^\| `.*$", page, re.M))}
+        for flavour in FLAVOURS:
+            text = self.readme(flavour).decode("utf-8")
+            section = text.split("Where the DLLs must be\r\n", 1)[1]
+            section = section.split("\r\nLog lines\r\n", 1)[0]
+            documents[flavour] = (section, re.findall(r"^  - .*?(?=\r\n  - |\r\n\r\n)", section,
+                                                      re.M | re.S))
+        calls = ["LoadLibraryA(", "LOAD_WITH_ALTERED_SEARCH_PATH",
+                 "LOAD_LIBRARY_SEARCH_DEFAULT_DIRS"]
+        for name, (text, items) in documents.items():
+            with self.subTest(document=name):
+                self.assertIn("test a placement with another working directory",
+                              " ".join(text.split()))
+                self.assertEqual(len(items), 3, items)
+                for call, item in zip(calls, items):
+                    self.assertIn(call, item)
+                    self.assertIn("current folder", " ".join(item.split()), call)
 
     def test_the_project_readme_in_brief_is_the_header_and_the_integrators_page(self):
         texts = {}

@@ -66,7 +66,8 @@ void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPa
             failure->loadError ? " (" + systemMessage(*failure->loadError) + ")" : std::string();
         const std::string imports =
             failure->loadError
-                ? missingImportsAfterLoad(*failure->loadError, binPath + kx::kDiscoveryLibraryName)
+                ? missingImportsAfterLoad(*failure->loadError, binPath + kx::kDiscoveryLibraryName,
+                                          ImportSearch::DiscoveryLoad)
                 : std::string();
         throw Failure("every key failed the same way: " + failure->meaning + error + "; check " +
                       failure->check + imports);
@@ -92,7 +93,8 @@ int runQueries(const QueryRequest& request) {
     if (!provider.loaded()) {
         throw Failure("cannot load the provider " + request.provider + ": " +
                       systemMessage(provider.loadError()) +
-                      missingImportsAfterLoad(provider.loadError(), request.provider));
+                      missingImportsAfterLoad(provider.loadError(), request.provider,
+                                              ImportSearch::PlainLoad));
     }
     const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
     if (getValue == nullptr) {

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "ImportSearch.h"
 #include "KxSystemInfo.h"
+#include "LibrarySearch.h"
 #include "LoadedModule.h"
 #include "OwnedFile.h"
 #include "WideText.h"
@@ -76,12 +77,16 @@ void writeAtomically(const std::string& target, const void* bytes, std::size_t s
 
 kx::KxSystemInfo fetchRecord(const std::string& binPath) {
     const std::string library = binPath + kx::kDiscoveryLibraryName;
-    const kxtools::LoadedModule module(kxtools::ansiText(library));
+    // Searched as the provider searches it: never the current folder or PATH.
+    const std::string ansiLibrary = kxtools::ansiText(library);
+    const kxtools::LoadedModule module(
+        LoadLibraryExA(ansiLibrary.c_str(), nullptr, kx::libraryLoadFlags(ansiLibrary)));
     if (!module.loaded()) {
-        throw Failure("cannot load the discovery library " + library + ": " +
-                      systemMessage(module.loadError()) +
-                      "; check that the bin path names its folder and ends with a backslash" +
-                      missingImportsAfterLoad(module.loadError(), library));
+        throw Failure(
+            "cannot load the discovery library " + library + ": " +
+            systemMessage(module.loadError()) +
+            "; check that the bin path names its folder and ends with a backslash" +
+            missingImportsAfterLoad(module.loadError(), library, ImportSearch::DiscoveryLoad));
     }
     const auto getUpdKxInfo = module.function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
     if (getUpdKxInfo == nullptr) {

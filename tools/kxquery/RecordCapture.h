@@ -10,7 +10,8 @@
 namespace kxquery {
 
 // Loads <binPath>KXFwScan.dll and lets it fill one fresh record, as the provider does: with
-// the bin path as 8-bit text, as the provider's setting holds it.
+// the bin path as 8-bit text, as the provider's setting holds it, and the same search, which
+// never looks in the current folder or on PATH.
 kx::KxSystemInfo fetchRecord(const std::string& binPath);
 
 // Fetches the record as fetchRecord does and writes the 448 bytes to file (UTF-8, any

@@ -1,6 +1,7 @@
 #include "ImportSearch.h"
 
 #include "ImageFile.h"
+#include "LibrarySearch.h"
 #include "MissingImports.h"
 #include "PeImports.h"
 #include "ProgramFolder.h"
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace kxquery {
@@ -57,6 +59,37 @@ std::vector<std::wstring> loaderSearchFolders() {
     return folders;
 }
 
+// The folders of the provider's load of the discovery library for its imports: its own, the
+// program's and the system folder (and those a host adds with AddDllDirectory; kxquery adds
+// none).
+std::vector<std::wstring> discoverySearchFolders(const std::wstring& ownFolder) {
+    return {ownFolder, kxtools::wideText(kxtools::programFolder()),
+            systemFolder(GetSystemDirectoryW)};
+}
+
+std::vector<std::wstring> ownFolderOnly(const std::wstring& ownFolder) {
+    return {ownFolder};
+}
+
+std::vector<std::wstring> plainSearchFolders(const std::wstring&) {
+    return loaderSearchFolders();
+}
+
+// For each load: the folders its loader searches, and where else an import may lie that it
+// does not take, with the place kxquery then names.
+struct SearchRule {
+    ImportSearch search;
+    std::vector<std::wstring> (*searched)(const std::wstring& ownFolder);
+    std::vector<std::wstring> (*skipped)(const std::wstring& ownFolder);
+    ImportPlace skippedPlace;
+};
+
+constexpr std::array<SearchRule, 2> kSearchRules{{
+    {ImportSearch::PlainLoad, plainSearchFolders, ownFolderOnly, ImportPlace::BesideOnly},
+    {ImportSearch::DiscoveryLoad, discoverySearchFolders, plainSearchFolders,
+     ImportPlace::OutsideSafeSearch},
+}};
+
 bool isFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -78,30 +111,37 @@ std::string fileName(const std::string& path) {
 
 } // namespace
 
-std::vector<std::string> missingImportsOf(const std::string& path) {
+std::vector<std::string> missingImportsOf(const std::string& path, ImportSearch search) {
     const std::wstring ownFolder =
         kxtools::wideText(path.substr(0, path.size() - fileName(path).size()));
-    const std::vector<std::wstring> searched = loaderSearchFolders();
+    const SearchRule& rule =
+        *std::find_if(kSearchRules.begin(), kSearchRules.end(),
+                      [search](const SearchRule& entry) { return entry.search == search; });
+    const std::vector<std::wstring> searched = rule.searched(ownFolder);
+    const std::vector<std::wstring> skipped = rule.skipped(ownFolder);
+    const auto inAny = [](const std::vector<std::wstring>& folders, const std::wstring& name) {
+        return std::any_of(folders.begin(), folders.end(),
+                           [&name](const std::wstring& folder) { return holdsFile(folder, name); });
+    };
     const auto placeOf = [&](const std::string& import) {
         const std::wstring name = kxtools::wideText(import);
-        const bool found =
-            GetModuleHandleW(name.c_str()) != nullptr ||
-            std::any_of(searched.begin(), searched.end(),
-                        [&name](const std::wstring& folder) { return holdsFile(folder, name); });
-        if (found) {
+        if (GetModuleHandleW(name.c_str()) != nullptr || inAny(searched, name)) {
             return ImportPlace::OnSearchPath;
         }
-        return holdsFile(ownFolder, name) ? ImportPlace::BesideOnly : ImportPlace::Nowhere;
+        return inAny(skipped, name) ? rule.skippedPlace : ImportPlace::Nowhere;
     };
     return missingImportLines(fileName(path), importedLibraries(readImageFile(path)), placeOf);
 }
 
-std::string missingImportsAfterLoad(unsigned long loadError, const std::string& path) {
+std::string missingImportsAfterLoad(unsigned long loadError, const std::string& path,
+                                    ImportSearch search) {
     std::string lines;
-    if (loadError != ERROR_MOD_NOT_FOUND || !isFile(kxtools::wideText(path))) {
+    const bool pathKnown = search == ImportSearch::PlainLoad ||
+                           kx::libraryPathKind(path) == kx::LibraryPathKind::FullPath;
+    if (loadError != ERROR_MOD_NOT_FOUND || !pathKnown || !isFile(kxtools::wideText(path))) {
         return lines;
     }
-    for (const std::string& line : missingImportsOf(path)) {
+    for (const std::string& line : missingImportsOf(path, search)) {
         lines += "\n" + line;
     }
     return lines;

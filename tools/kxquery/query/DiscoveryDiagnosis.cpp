@@ -1,5 +1,7 @@
 #include "DiscoveryDiagnosis.h"
 
+#include "LibrarySearch.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -44,6 +46,34 @@ std::optional<unsigned long> loadErrorOf(std::string_view message) {
     return std::strtoul(digits.c_str(), nullptr, 10);
 }
 
+// What the provider makes of a bin path that names no full folder: it never looks in the
+// current folder (LibrarySearch.h), which a host started from the library's folder may expect.
+struct PathKindWarning {
+    kx::LibraryPathKind kind;
+    std::string (*text)(std::string_view binPath, const std::string& path);
+};
+
+constexpr std::array<PathKindWarning, 3> kPathKindWarnings{{
+    {kx::LibraryPathKind::FileName,
+     [](std::string_view, const std::string& path) {
+         return "the bin path is empty: the provider loads " + path +
+                " by the system's safe search order, from the program's folder, the system "
+                "folder or a folder the host added, never from the current folder or PATH";
+     }},
+    {kx::LibraryPathKind::Relative,
+     [](std::string_view binPath, const std::string&) {
+         return "the bin path \"" + std::string(binPath) +
+                "\" is not a full path: the provider never resolves it against the current "
+                "folder, and the load fails; give the folder with its drive, such as "
+                "C:\\Program Files\\KX\\";
+     }},
+    {kx::LibraryPathKind::FromDriveRoot,
+     [](std::string_view, const std::string& path) {
+         return "the bin path names no drive: the provider loads \"" + path +
+                "\" from the drive of the current folder; give the folder with its drive";
+     }},
+}};
+
 } // namespace
 
 std::optional<DiscoveryFailure> discoveryFailure(const std::vector<QueryLog>& queries) {
@@ -66,16 +96,19 @@ std::optional<DiscoveryFailure> discoveryFailure(const std::vector<QueryLog>& qu
 }
 
 std::optional<std::string> binPathWarning(std::string_view binPath, std::string_view libraryName) {
-    const std::string library(libraryName);
-    if (binPath.empty()) {
-        return "the bin path is empty: the provider loads " + library +
-               " from wherever the system's search order finds one, the current folder included";
+    if (!binPath.empty() && binPath.back() != '\\' && binPath.back() != '/') {
+        return "the bin path does not end with a backslash: the provider loads \"" +
+               std::string(binPath) + std::string(libraryName) + "\"";
     }
-    if (binPath.back() == '\\' || binPath.back() == '/') {
+    const std::string path = std::string(binPath) + std::string(libraryName);
+    const kx::LibraryPathKind kind = kx::libraryPathKind(path);
+    const auto warning =
+        std::find_if(kPathKindWarnings.begin(), kPathKindWarnings.end(),
+                     [kind](const PathKindWarning& entry) { return entry.kind == kind; });
+    if (warning == kPathKindWarnings.end()) {
         return std::nullopt;
     }
-    return "the bin path does not end with a backslash: the provider loads \"" +
-           std::string(binPath) + library + "\"";
+    return warning->text(binPath, path);
 }
 
 } // namespace kxquery

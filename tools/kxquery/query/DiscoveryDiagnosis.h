@@ -28,9 +28,11 @@ struct DiscoveryFailure {
 // none otherwise, as when only some keys have no value.
 std::optional<DiscoveryFailure> discoveryFailure(const std::vector<QueryLog>& queries);
 
-// The warning a bin path deserves before the provider appends libraryName to it: an empty
-// one leaves the library to the system's search order, and one without a closing backslash
-// names a file beside the folder. None for a path that ends with a backslash (or a slash).
+// The warning a bin path deserves before the provider appends libraryName to it: one without
+// a closing backslash names a file beside the folder; an empty one leaves the library to the
+// system's safe search order, which skips the current folder; a relative one is never resolved
+// against the current folder, and one without a drive is taken on the current folder's drive.
+// None for a full path that ends with a backslash (or a slash).
 std::optional<std::string> binPathWarning(std::string_view binPath, std::string_view libraryName);
 
 } // namespace kxquery

@@ -1,0 +1,54 @@
+#include "LibrarySearch.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kx {
+namespace {
+
+struct KindFlags {
+    LibraryPathKind kind;
+    std::uint32_t flags;
+};
+
+// The default folders are the program's folder, System32 and the folders the host added with
+// AddDllDirectory. The library's folder can only come from a full path: the loader refuses the
+// flag with a path that is not one (Wine 8: error 87), except a path from the drive's root,
+// which it takes on the current folder's drive. Either way nothing resolves against the
+// current folder, which is why no path kind is given the plain LoadLibraryA search.
+constexpr std::array<KindFlags, 4> kLoadFlags{{
+    {LibraryPathKind::FileName, kSearchDefaultFolders},
+    {LibraryPathKind::FullPath, kSearchLibraryFolder | kSearchDefaultFolders},
+    {LibraryPathKind::Relative, kSearchLibraryFolder | kSearchDefaultFolders},
+    {LibraryPathKind::FromDriveRoot, kSearchLibraryFolder | kSearchDefaultFolders},
+}};
+
+bool isSeparator(char character) {
+    return character == '\\' || character == '/';
+}
+
+} // namespace
+
+LibraryPathKind libraryPathKind(std::string_view path) {
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+        return LibraryPathKind::FullPath; // a server's share or a device path
+    }
+    if (!path.empty() && isSeparator(path[0])) {
+        return LibraryPathKind::FromDriveRoot;
+    }
+    if (path.size() >= 2 && path[1] == ':') {
+        return path.size() >= 3 && isSeparator(path[2]) ? LibraryPathKind::FullPath
+                                                        : LibraryPathKind::Relative;
+    }
+    return std::any_of(path.begin(), path.end(), isSeparator) ? LibraryPathKind::Relative
+                                                              : LibraryPathKind::FileName;
+}
+
+std::uint32_t libraryLoadFlags(std::string_view path) {
+    const LibraryPathKind kind = libraryPathKind(path);
+    return std::find_if(kLoadFlags.begin(), kLoadFlags.end(),
+                        [kind](const KindFlags& entry) { return entry.kind == kind; })
+        ->flags;
+}
+
+} // namespace kx

@@ -9,6 +9,18 @@ set(KX_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file whose key signs the package's
 set(KX_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of KX_SIGN_PKCS12")
 set(KX_SIGN_TIMESTAMP_URL "" CACHE STRING
     "RFC 3161 timestamp server for the signatures (empty: the signing time is the build's)")
+set(KX_SIGN_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/KxSign.cmake)
+
+# The password never is a setting: a cache entry would keep it in CMakeCache.txt and put it
+# on the signing step's command line. Removed before stopping, so that the cache saved on the
+# way out no longer holds it.
+if(DEFINED CACHE{KX_SIGN_PASSWORD})
+    unset(KX_SIGN_PASSWORD CACHE)
+    message(FATAL_ERROR "KX_SIGN_PASSWORD is no setting: the password comes from a file, named "
+            "by KX_SIGN_PASSWORD_FILE, so that it reaches no command line and no file of the "
+            "build tree. KX_SIGN_PASSWORD has been removed from the cache; configure again "
+            "with -DKX_SIGN_PASSWORD_FILE=<file holding the password>")
+endif()
 
 set(KX_PACKAGE_SIGNED OFF)
 if(KX_SIGN_PKCS12 STREQUAL "" AND KX_SIGN_PASSWORD_FILE STREQUAL "")
@@ -16,6 +28,14 @@ if(KX_SIGN_PKCS12 STREQUAL "" AND KX_SIGN_PASSWORD_FILE STREQUAL "")
 endif()
 if(KX_SIGN_PKCS12 STREQUAL "" OR KX_SIGN_PASSWORD_FILE STREQUAL "")
     message(FATAL_ERROR "Signing needs both KX_SIGN_PKCS12 and KX_SIGN_PASSWORD_FILE")
+endif()
+# A value that names no file may be the password itself, given by mistake: the message does
+# not show it, and the cache forgets it.
+if(NOT EXISTS "${KX_SIGN_PASSWORD_FILE}" OR IS_DIRECTORY "${KX_SIGN_PASSWORD_FILE}")
+    unset(KX_SIGN_PASSWORD_FILE CACHE)
+    message(FATAL_ERROR "KX_SIGN_PASSWORD_FILE names no file: give the path of a file that "
+            "holds the password of KX_SIGN_PKCS12 on its first line. Its value is not shown, in "
+            "case it was the password itself, and has been removed from the cache")
 endif()
 if(NOT MINGW)
     message(FATAL_ERROR "KX_SIGN_PKCS12 signs the MinGW package only; sign a Visual Studio "
@@ -32,16 +52,24 @@ set(KX_PACKAGE_SIGNED ON)
 set(KX_SIGNED_DIR ${CMAKE_BINARY_DIR}/package-stage/signed)
 
 # Signs the stripped binaries named, all in one step that runs on every build, so that a
-# changed key or password file takes effect and a missing one stops the build.
+# changed key or password file takes effect and a missing one stops the build. The step reads
+# its settings from a file generated here (the names are generator expressions), so that its
+# command line, in the build files and in the process list while it runs, names no setting.
 function(kx_sign_package_files stripped_dir depends)
     list(JOIN ARGN "|" names)
+    set(settings ${CMAKE_BINARY_DIR}/package-stage/sign-settings.cmake)
+    set(content "# Written by cmake/modules/KxSigning.cmake: the settings of the signing step.\n")
+    foreach(setting KX_OSSLSIGNCODE KX_OPENSSL KX_SIGN_PKCS12 KX_SIGN_PASSWORD_FILE
+                    KX_SIGN_TIMESTAMP_URL)
+        string(APPEND content "set(${setting} [==[${${setting}}]==])\n")
+    endforeach()
+    string(APPEND content "set(KX_SIGN_TIME ${KX_SOURCE_DATE_EPOCH})\n"
+                          "set(KX_SIGN_INPUT_DIR [==[${stripped_dir}]==])\n"
+                          "set(KX_SIGN_FILES [==[${names}]==])\n"
+                          "set(KX_SIGN_OUTPUT_DIR [==[${KX_SIGNED_DIR}]==])\n")
+    file(GENERATE OUTPUT ${settings} CONTENT "${content}")
     add_custom_target(kx_package_sign ALL
-        COMMAND ${CMAKE_COMMAND} -DKX_OSSLSIGNCODE=${KX_OSSLSIGNCODE} -DKX_OPENSSL=${KX_OPENSSL}
-                -DKX_SIGN_PKCS12=${KX_SIGN_PKCS12} -DKX_SIGN_PASSWORD_FILE=${KX_SIGN_PASSWORD_FILE}
-                -DKX_SIGN_TIMESTAMP_URL=${KX_SIGN_TIMESTAMP_URL} -DKX_SIGN_TIME=${KX_SOURCE_DATE_EPOCH}
-                -DKX_SIGN_INPUT_DIR=${stripped_dir} -DKX_SIGN_FILES=${names}
-                -DKX_SIGN_OUTPUT_DIR=${KX_SIGNED_DIR}
-                -P ${PROJECT_SOURCE_DIR}/cmake/scripts/KxSign.cmake
+        COMMAND ${CMAKE_COMMAND} -DKX_SIGN_SETTINGS=${settings} -P ${KX_SIGN_SCRIPT}
         COMMENT "Signing the package's own binaries"
         VERBATIM)
     add_dependencies(kx_package_sign ${depends})

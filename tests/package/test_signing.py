@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """A signed package, made in a fresh build tree with a throwaway self-signed code-signing
 certificate that openssl makes for the test: each of the project's own binaries verifies
-against that certificate with osslsigncode, signed at the build time; the runtime DLLs stay
-unsigned; a file changed after signing fails; signing again gives the same bytes; the
-password is in no file of the build tree and in no output. A missing PKCS#12 file, one that is
-not PKCS#12, a wrong password, a missing password file, or a certificate that cannot sign code
-stops the build before the package step with a message naming the file, and no package is
-made."""
+against that certificate with osslsigncode, signed with SHA-256 at the build time; the runtime
+DLLs stay unsigned; a file changed after signing fails; signing again gives the same bytes; the
+password is in no file of the build tree and in no output. A certificate that cannot sign code
+stops the build before the package step, and no package is made. Each other refusal of the
+signing step is a case of test_sign_step.py, which runs the step alone, in seconds."""
 
 import os
 import secrets
@@ -109,6 +108,7 @@ class SigningTest(unittest.TestCase):
             with self.subTest(path=path):
                 result = verify(os.path.join(self.root, path), self.certificate)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertRegex(result.stdout, r"Message digest algorithm *: SHA256\n")
                 self.assertIn("Subject: /CN=" + SUBJECT, result.stdout)
                 self.assertIn("Signing time: " + " ".join(signing_time.split()),
                               " ".join(result.stdout.split()))
@@ -168,45 +168,26 @@ class SigningTest(unittest.TestCase):
                     self.assertNotIn(needle, file.read())
         self.assertNotIn(self.password, self.output)
 
-    def test_bad_input_stops_the_build_and_packages_nothing(self):
-        wrong = secrets.token_hex(16)
-        other_password = self.write("other-password.txt", wrong + "\n")
-        not_pkcs12 = self.write("not-pkcs12.p12", "this is no PKCS#12 file\n")
+    def test_a_refused_certificate_stops_the_build_and_packages_nothing(self):
         server_pkcs12, _ = make_pkcs12(self.scratch, "server", self.password_file,
                                        "serverAuth")
-        missing = os.path.join(self.scratch, "missing.p12")
-        missing_password = os.path.join(self.scratch, "missing-password.txt")
-        # case: the PKCS#12 file, the password file, the file the message names, its words
-        cases = [("missing PKCS#12 file", missing, self.password_file, missing,
-                  "does not exist"),
-                 ("not a PKCS#12 file", not_pkcs12, self.password_file, not_pkcs12,
-                  "cannot read"),
-                 ("wrong password", self.pkcs12, other_password, self.pkcs12, "cannot read"),
-                 ("missing password file", self.pkcs12, missing_password, missing_password,
-                  "does not exist"),
-                 ("certificate that cannot sign code", server_pkcs12, self.password_file,
-                  server_pkcs12, "cannot sign code")]
         packages = [os.path.join(self.build, name) for name in fresh_tree.PACKAGE_NAMES]
         try:
-            for name, pkcs12, password_file, named, words in cases:
-                with self.subTest(name):
-                    for package in filter(os.path.exists, packages):
-                        os.remove(package)
-                    self.step(fresh_tree.run(self.build, *sign_options(pkcs12, password_file)))
-                    result = fresh_tree.run("--build", self.build, "--target",
-                                            "kx_package_inputs")
-                    output = " ".join((result.stdout + result.stderr).split())
-                    self.assertNotEqual(result.returncode, 0)
-                    self.assertIn("Signing the package:", output)
-                    self.assertIn(named, output)
-                    self.assertIn(words, output)
-                    self.assertNotIn(self.password, output)
-                    self.assertNotIn(wrong, output)
-                    self.assertFalse(os.path.exists(
-                        os.path.join(self.build, "package-stage", "signed")))
-                    packaged = fresh_tree.run("--build", self.build, "--target", "package")
-                    self.assertNotEqual(packaged.returncode, 0)
-                    self.assertEqual([p for p in packages if os.path.exists(p)], [])
+            for package in filter(os.path.exists, packages):
+                os.remove(package)
+            self.step(fresh_tree.run(self.build, *sign_options(server_pkcs12,
+                                                               self.password_file)))
+            result = fresh_tree.run("--build", self.build, "--target", "kx_package_inputs")
+            output = " ".join((result.stdout + result.stderr).split())
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("Signing the package:", output)
+            self.assertIn(server_pkcs12, output)
+            self.assertIn("cannot sign code", output)
+            self.assertNotIn(self.password, output)
+            self.assertFalse(os.path.exists(os.path.join(self.build, "package-stage", "signed")))
+            packaged = fresh_tree.run("--build", self.build, "--target", "package")
+            self.assertNotEqual(packaged.returncode, 0)
+            self.assertEqual([p for p in packages if os.path.exists(p)], [])
         finally:
             # The tree as the other tests find it.
             self.step(fresh_tree.run(self.build, *sign_options(self.pkcs12,

@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""The signing step on its own, in seconds: cmake/scripts/KxSign.cmake run with cmake -P on a
+small DLL of the build, with throwaway certificates that openssl makes for each case, and the
+signing settings checked by configuring a project that holds only cmake/modules/KxSigning.cmake
+(tests/package/signing-tree). openssl and osslsigncode run through wrappers that record their
+own command lines, so that a password on one of them is seen."""
+
+import json
+import os
+import secrets
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+OPENSSL = shutil.which("openssl")
+OSSLSIGNCODE = shutil.which("osslsigncode")
+CMAKE = os.environ["KX_CMAKE"]
+SOURCE_DIR = os.environ["KX_SOURCE_DIR"]
+SCRIPT = os.path.join(SOURCE_DIR, "cmake", "scripts", "KxSign.cmake")
+SIGNING_TREE = os.path.join(SOURCE_DIR, "tests", "package", "signing-tree")
+DLL = os.environ["KX_VERSIONED_FIXTURE"]
+NAMES = ["one.dll", "sub/two.dll"]
+DAY = 86400
+CODE_SIGNING = ["keyUsage=critical,digitalSignature", "extendedKeyUsage=codeSigning"]
+
+# A program that records its command line, then runs the real one; with "corrupt", it also
+# changes a byte of the file it has just signed, as a faulty signer would.
+WRAPPER = """import json, os, subprocess, sys
+with open({log!r}, "a", encoding="utf-8") as log:
+    log.write(json.dumps(sys.argv[1:]) + "\\n")
+status = subprocess.run([{real!r}] + sys.argv[1:]).returncode
+if {corrupt!r} and sys.argv[1] == "sign" and status == 0:
+    with open(sys.argv[sys.argv.index("-out") + 1], "r+b") as file:
+        file.seek(1024)
+        byte = file.read(1)[0]
+        file.seek(1024)
+        file.write(bytes([byte ^ 0xFF]))
+sys.exit(status)
+"""
+
+
+def iso(seconds):
+    """A time as openssl's -dateopt iso_8601 prints it, and the step's messages with it."""
+    return time.strftime("%Y-%m-%d %H:%M:%SZ", time.gmtime(seconds))
+
+
+def words(result):
+    return " ".join((result.stdout + result.stderr).split())
+
+
+@unittest.skipUnless(OPENSSL and OSSLSIGNCODE, "openssl and osslsigncode: scripts/setup.sh")
+class SignStepTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="kx-sign-step-")
+        cls.now = int(time.time())
+        cls.password = secrets.token_hex(16)
+        cls.password_file = cls.write("password.txt", cls.password + "\n")
+        cls.key = cls.path("signer.key")
+        cls.openssl(["genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
+                     "-out", cls.key])
+        cls.stage = cls.path("stripped")
+        for name in NAMES:
+            os.makedirs(os.path.dirname(os.path.join(cls.stage, name)), exist_ok=True)
+            shutil.copyfile(DLL, os.path.join(cls.stage, name))
+        cls.log = cls.path("command-lines.txt")
+        cls.programs = {corrupt: (cls.wrapper("openssl", OPENSSL, corrupt),
+                                  cls.wrapper("osslsigncode", OSSLSIGNCODE, corrupt))
+                        for corrupt in (False, True)}
+        cls.good, cls.good_certificate = cls.pkcs12("good", CODE_SIGNING)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    @classmethod
+    def path(cls, name):
+        return os.path.join(cls.scratch, name)
+
+    @classmethod
+    def write(cls, name, text):
+        with open(cls.path(name), "w", encoding="ascii") as file:
+            file.write(text)
+        return cls.path(name)
+
+    @classmethod
+    def openssl(cls, args):
+        subprocess.run([OPENSSL] + args, check=True, capture_output=True, cwd=cls.scratch)
+
+    @classmethod
+    def wrapper(cls, name, real, corrupt):
+        folder = cls.path("corrupt" if corrupt else "wrappers")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write("#!" + sys.executable + "\n"
+                       + WRAPPER.format(log=cls.log, real=real, corrupt=corrupt))
+        os.chmod(path, 0o755)
+        return path
+
+    @classmethod
+    def pkcs12(cls, name, extensions, valid_from=-DAY, valid_to=DAY):
+        """A self-signed certificate of the test's key with these extensions, valid for the
+        seconds around now given, in a PKCS#12 file sealed by the password file; and the
+        certificate alone in PEM."""
+        folder = cls.path("ca-" + name)
+        os.makedirs(folder)
+        open(os.path.join(folder, "index.txt"), "w").close()
+        config = cls.write(name + ".cnf", "\n".join(
+            ["[ca]", "default_ca = kx", "[kx]", "database = %s/index.txt" % folder,
+             "new_certs_dir = " + folder, "serial = %s/serial" % folder, "default_md = sha256",
+             "policy = policy", "unique_subject = no", "[policy]", "commonName = supplied",
+             "[extensions]"] + extensions) + "\n")
+        cls.write(os.path.join(folder, "serial"), "01\n")
+        request, certificate, pkcs12 = (cls.path(name + suffix)
+                                        for suffix in (".csr", ".pem", ".p12"))
+        stamp = "%Y%m%d%H%M%SZ"
+        cls.openssl(["req", "-new", "-key", cls.key, "-subj", "/CN=KX test " + name,
+                     "-out", request])
+        cls.openssl(["ca", "-batch", "-config", config, "-selfsign", "-keyfile", cls.key,
+                     "-in", request, "-out", certificate, "-notext", "-extensions",
+                     "extensions",
+                     "-startdate", time.strftime(stamp, time.gmtime(cls.now + valid_from)),
+                     "-enddate", time.strftime(stamp, time.gmtime(cls.now + valid_to))])
+        cls.openssl(["pkcs12", "-export", "-in", certificate, "-inkey", cls.key,
+                     "-out", pkcs12, "-passout", "file:" + cls.password_file])
+        return pkcs12, certificate
+
+    def command_lines(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as file:
+            return [json.loads(line) for line in file]
+
+    def sign(self, pkcs12, password_file=None, build_time=None, corrupt=False):
+        """The step run as the build runs it, on the settings file it reads."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        openssl, osslsigncode = self.programs[corrupt]
+        self.output = self.path("signed")
+        settings = {"KX_OSSLSIGNCODE": osslsigncode, "KX_OPENSSL": openssl,
+                    "KX_SIGN_PKCS12": pkcs12,
+                    "KX_SIGN_PASSWORD_FILE": password_file or self.password_file,
+                    "KX_SIGN_TIMESTAMP_URL": "",
+                    "KX_SIGN_TIME": str(self.now if build_time is None else build_time),
+                    "KX_SIGN_INPUT_DIR": self.stage, "KX_SIGN_FILES": "|".join(NAMES),
+                    "KX_SIGN_OUTPUT_DIR": self.output}
+        path = self.write("sign-settings.cmake", "".join(
+            "set(%s [==[%s]==])\n" % item for item in settings.items()))
+        result = subprocess.run([CMAKE, "-DKX_SIGN_SETTINGS=" + path, "-P", SCRIPT],
+                                capture_output=True, text=True)
+        self.assertNotIn(self.password, result.stdout + result.stderr)
+        self.assertEqual([line for line in self.command_lines()
+                          if self.password in " ".join(line)], [], "a password on a command line")
+        return result
+
+    def verify(self, path, certificate):
+        return subprocess.run([OSSLSIGNCODE, "verify", "-CAfile", certificate, "-in", path],
+                              capture_output=True, text=True)
+
+    def assert_signed(self, result, certificate):
+        """Signed, and verified here too unless certificate is None."""
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for name in NAMES if certificate else []:
+            verified = self.verify(os.path.join(self.output, name), certificate)
+            self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+            self.assertRegex(verified.stdout, r"Message digest algorithm *: SHA256\n")
+            self.assertNotRegex(verified.stdout, r"digest algorithm *: (?!SHA256)")
+        self.assertEqual(sorted(os.listdir(self.output)), sorted(["one.dll", "sub"]))
+
+    def assert_refused(self, result, *texts):
+        output = words(result)
+        self.assertNotEqual(result.returncode, 0, output)
+        self.assertIn("Signing the package:", output)
+        for text in texts:
+            self.assertIn(text, output)
+        self.assertFalse(os.path.exists(self.output))
+        self.assertFalse(os.path.exists(self.output + ".partial"))
+
+    def test_a_certificate_for_code_signing_signs_with_sha256_and_says_when_it_lapses(self):
+        result = self.sign(self.good)
+        self.assert_signed(result, self.good_certificate)
+        self.assertIn("signatures lapse with the certificate, on " + iso(self.now + DAY),
+                      words(result))
+        lines = self.command_lines()
+        signed = [line[line.index("-out") + 1] for line in lines if line[0] == "sign"]
+        verified = [line[line.index("-in") + 1] for line in lines
+                    if line[0] == "verify" and "-in" in line]
+        self.assertEqual(len(signed), len(NAMES))
+        self.assertEqual(sorted(verified), sorted(signed), "every signed file verified")
+
+    def test_certificates_that_can_sign_code(self):
+        # case: the certificate's extensions, its validity around now, the build time, and
+        # whether the test verifies the result too (its osslsigncode would fetch the list)
+        cases = [("both code signing and any extended key usage",
+                  ["keyUsage=critical,digitalSignature",
+                   "extendedKeyUsage=codeSigning,anyExtendedKeyUsage"], -DAY, DAY, self.now,
+                  True),
+                 ("no key usage, which allows every usage", ["extendedKeyUsage=codeSigning"],
+                  -DAY, DAY, self.now, True),
+                 ("a build time before the certificate was issued", CODE_SIGNING, -3600, DAY,
+                  self.now - 10 * DAY, True),
+                 # The step needs no network: a verifier that fetched this list would fail.
+                 ("a revocation list named, not fetched", CODE_SIGNING
+                  + ["crlDistributionPoints=URI:http://127.0.0.1:9/kx.crl"], -DAY, DAY,
+                  self.now, False)]
+        for index, (name, extensions, valid_from, valid_to, build_time,
+                    verify_here) in enumerate(cases):
+            with self.subTest(name):
+                pkcs12, certificate = self.pkcs12("accepted%d" % index, extensions,
+                                                  valid_from, valid_to)
+                result = self.sign(pkcs12, build_time=build_time)
+                self.assert_signed(result, certificate if verify_here else None)
+
+    def test_certificates_that_cannot_sign_code_are_refused_before_signing(self):
+        # case: the certificate's extensions, its validity around now, the message's words
+        dates = "valid from %s to %s"
+        cases = [("expired", CODE_SIGNING, -3 * DAY, -DAY,
+                  ["it has expired: " + dates % (iso(self.now - 3 * DAY), iso(self.now - DAY))]),
+                 ("not valid yet", CODE_SIGNING, DAY, 2 * DAY,
+                  ["it is not valid yet: " + dates % (iso(self.now + DAY),
+                                                      iso(self.now + 2 * DAY))]),
+                 ("no extended key usage", ["keyUsage=critical,digitalSignature"], -DAY, DAY,
+                  ["it names no extended key usage"]),
+                 ("no extension at all", ["basicConstraints=CA:FALSE"], -DAY, DAY,
+                  ["it names no extended key usage"]),
+                 ("server authentication only", ["keyUsage=critical,digitalSignature",
+                                                 "extendedKeyUsage=serverAuth,clientAuth"],
+                  -DAY, DAY, ["its extended key usage (TLS Web Server Authentication, TLS Web "
+                              "Client Authentication) does not include Code Signing"]),
+                 ("any extended key usage alone", ["keyUsage=critical,digitalSignature",
+                                                   "extendedKeyUsage=anyExtendedKeyUsage"],
+                  -DAY, DAY, ["its extended key usage (Any Extended Key Usage) does not "
+                              "include Code Signing"]),
+                 ("no digital signature usage", ["keyUsage=critical,keyEncipherment",
+                                                 "extendedKeyUsage=codeSigning"], -DAY, DAY,
+                  ["its key usage (Key Encipherment) does not allow digital signatures"])]
+        for index, (name, extensions, valid_from, valid_to, texts) in enumerate(cases):
+            with self.subTest(name):
+                pkcs12, _ = self.pkcs12("refused%d" % index, extensions, valid_from, valid_to)
+                result = self.sign(pkcs12)
+                self.assert_refused(result, "cannot sign code", pkcs12, "KX test refused%d"
+                                    % index, *texts)
+                self.assertNotIn("sign", [line[0] for line in self.command_lines()])
+
+    def test_unusable_files_are_refused(self):
+        not_pkcs12 = self.write("not-pkcs12.p12", "this is no PKCS#12 file\n")
+        wrong = secrets.token_hex(16)
+        other_password = self.write("other-password.txt", wrong + "\n")
+        folder = self.path("a-folder")
+        os.makedirs(folder, exist_ok=True)
+        missing = self.path("missing")
+        # case: the PKCS#12 file, the password file, the message's words
+        cases = [("missing PKCS#12 file", missing, None,
+                  [missing + " (KX_SIGN_PKCS12) does not exist or is not a file"]),
+                 ("a folder for the PKCS#12 file", folder, None,
+                  [folder + " (KX_SIGN_PKCS12) does not exist or is not a file"]),
+                 ("a folder for the password file", self.good, folder,
+                  [folder + " (KX_SIGN_PASSWORD_FILE) does not exist or is not a file"]),
+                 ("not a PKCS#12 file", not_pkcs12, None, ["cannot read " + not_pkcs12]),
+                 ("wrong password", self.good, other_password, ["cannot read " + self.good])]
+        for name, pkcs12, password_file, texts in cases:
+            with self.subTest(name):
+                result = self.sign(pkcs12, password_file)
+                self.assert_refused(result, *texts)
+                self.assertNotIn(wrong, words(result))
+
+    def test_a_signature_that_does_not_verify_stops_the_step(self):
+        result = self.sign(self.good, corrupt=True)
+        self.assert_refused(result, "one.dll, signed with " + self.good,
+                            "does not verify with osslsigncode against its certificate")
+
+
+@unittest.skipUnless(OPENSSL and OSSLSIGNCODE, "openssl and osslsigncode: scripts/setup.sh")
+class SigningSettingsTest(unittest.TestCase):
+    """Configuring checks the settings before any build file names them."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="kx-sign-settings-")
+        cls.password = secrets.token_hex(16)
+        cls.password_file = os.path.join(cls.scratch, "password.txt")
+        with open(cls.password_file, "w", encoding="ascii") as file:
+            file.write(cls.password + "\n")
+        cls.pkcs12 = os.path.join(cls.scratch, "signer.p12")
+        open(cls.pkcs12, "w").close()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def configure(self, *options):
+        build = os.path.join(self.scratch, "build")
+        shutil.rmtree(build, ignore_errors=True)
+        result = subprocess.run([CMAKE, "-S", SIGNING_TREE, "-B", build,
+                                 "-DKX_SOURCE_DIR=" + SOURCE_DIR] + list(options),
+                                capture_output=True, text=True)
+        return result, build
+
+    def assert_nowhere_in(self, build, secret):
+        for folder, _, names in os.walk(build):
+            for name in names:
+                with self.subTest(file=name), open(os.path.join(folder, name), "rb") as file:
+                    self.assertNotIn(secret.encode(), file.read())
+
+    def test_misused_settings_stop_configuring(self):
+        secret = secrets.token_hex(16)
+        folder = os.path.join(self.scratch, "a-folder")
+        os.makedirs(folder, exist_ok=True)
+        pkcs12 = "-DKX_SIGN_PKCS12=" + self.pkcs12
+        needs_both = "Signing needs both KX_SIGN_PKCS12 and KX_SIGN_PASSWORD_FILE"
+        names_no_file = "KX_SIGN_PASSWORD_FILE names no file"
+        from_a_file = "KX_SIGN_PASSWORD is no setting: the password comes from a file"
+        # case: the options, the message's words, the text that must reach no file of the tree
+        cases = [("only the PKCS#12 file", [pkcs12], needs_both, None),
+                 ("only the password file", ["-DKX_SIGN_PASSWORD_FILE=" + self.password_file],
+                  needs_both, None),
+                 ("a password for the password file", [pkcs12, "-DKX_SIGN_PASSWORD_FILE="
+                                                       + secret], names_no_file, secret),
+                 ("a folder for the password file", [pkcs12, "-DKX_SIGN_PASSWORD_FILE="
+                                                     + folder], names_no_file, folder),
+                 ("a password given as a setting", [pkcs12, "-DKX_SIGN_PASSWORD_FILE="
+                                                    + self.password_file,
+                                                    "-DKX_SIGN_PASSWORD=" + secret],
+                  from_a_file, secret)]
+        for name, options, text, hidden in cases:
+            with self.subTest(name):
+                result, build = self.configure(*options)
+                output = words(result)
+                self.assertNotEqual(result.returncode, 0, output)
+                self.assertIn(text, output)
+                self.assertFalse(os.path.exists(os.path.join(build, "Makefile")))
+                if hidden:
+                    self.assertNotIn(hidden, output)
+                    self.assert_nowhere_in(build, hidden)
+
+    def test_the_build_files_name_no_setting(self):
+        stage = os.path.join(self.scratch, "stage")
+        result, build = self.configure("-DKX_SIGN_PKCS12=" + self.pkcs12,
+                                       "-DKX_SIGN_PASSWORD_FILE=" + self.password_file,
+                                       "-DKX_TEST_STAGE=" + stage, "-DKX_TEST_FILES=one.dll")
+        self.assertEqual(result.returncode, 0, words(result))
+        rules = []
+        for folder, _, names in os.walk(os.path.join(build, "CMakeFiles")):
+            for name in names:
+                with open(os.path.join(folder, name), "rb") as file:
+                    if b"KxSign.cmake" in file.read():
+                        rules.append(name)
+                        file.seek(0)
+                        self.assertNotIn(self.password_file.encode(), file.read())
+        self.assertIn("build.make", rules)
+        self.assert_nowhere_in(build, self.password)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -17,7 +17,7 @@ else()
     file(COPY ${KX_PACKAGE_HEADERS} DESTINATION ${KX_KIT_DIR}/include)
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${KX_BUILD_DIR} --target kx_kit_host
-                        kx_kit_services
+                        kx_kit_services kx_kit_discovery
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the kit did not build from ${KX_KIT_DIR}/include alone")

@@ -2,9 +2,12 @@
 """The README.txt of each package flavour, written by the same CMake script the package rules
 use: it names the host compiler it is for, the runtime DLLs it carries or expects, and the
 package a host built the other way needs, and the names the provider it is given imports from
-HostServices.dll; every line ends in CRLF. Its log lines and kxquery's exit statuses are held to
-the pages of docs/ that state them. The Visual Studio package cannot be built here, so
-its README is checked this way in every tree, written for this tree's provider."""
+HostServices.dll (or whatever the provider imports them from, in every passage that names it);
+every line ends in CRLF. The passages it repeats for the Windows user are held to the pages of
+docs/ and the headers that state them: the log lines with their numbers, kxquery's exit
+statuses, the key grammar, the stand-in's controls and codes, the entry point's declaration.
+The Visual Studio package cannot be built here, so its README is checked this way in every
+tree, written for this tree's provider."""
 
 import os
 import re

@@ -9,6 +9,7 @@ statuses, the key grammar, the stand-in's controls and codes, the entry point's 
 The Visual Studio package cannot be built here, so its README is checked this way in every
 tree, written for this tree's provider."""
 
+import functools
 import os
 import re
 import subprocess
@@ -114,7 +115,11 @@ def file_list(text):
 
 
 class PackageReadmeTest(unittest.TestCase):
-    def readme(self, flavour, provider=PROVIDER):
+    @staticmethod
+    @functools.lru_cache(maxsize=None)
+    def readme(flavour, provider=PROVIDER):
+        """The README.txt the script writes for the flavour and provider: once each, as each
+        run of the script takes a tenth of a second."""
         with tempfile.TemporaryDirectory(prefix="kx-readme-") as folder:
             output = os.path.join(folder, "README.txt")
             subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=" + flavour,

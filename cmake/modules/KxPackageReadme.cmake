@@ -21,7 +21,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/KxPeImports.cmake)
 # The headers of the package's include/ folder, from the project root: what a host and its
 # services library are built against, the very files the provider's own build includes.
 set(KX_PACKAGE_HEADERS provider/interface/KXProvider.h host/Logger.h host/ConfigurationManager.h
-                       host/HostApi.h)
+                       host/HostApi.h discovery/interface/KXDiscovery.h)
 # Filled in from the linked provider: the DLL it imports the host services from
 # (HostServices.dll, or the host's own library in a tree built against it) and the names.
 set(KX_README_SERVICES_PLACEHOLDER "@KX_HOST_SERVICES_DLL@")
@@ -48,11 +48,12 @@ libstdc++ runtime). The host hands the provider its own std::string and std::vec
 the provider must come from the same compiler and C++ runtime as the host. It imports
 the MinGW-w64 GCC runtime DLLs, which this package carries.
 
-A host built with Visual Studio (Release, /MD) cannot load this provider: it needs the
-Visual Studio build's package, ${msvc}.zip, whose provider
+A host built with Visual Studio (Release, /MD) needs the Visual Studio build's package
+instead, ${msvc}.zip, whose provider
 uses the Visual C++ runtime (msvcp140.dll, vcruntime140.dll) instead of these DLLs. Only a
 Visual Studio build on Windows makes that package: the project's hosted Windows CI job, or
-in the source folder, from a Developer Command Prompt:
+in the source folder (a clone of the project's source repository), from a Developer
+Command Prompt:
 
     cmake --preset vs2022-win32-release
     cmake --build --preset vs2022-win32-release --target PACKAGE")
@@ -93,7 +94,7 @@ at least as new as the Visual Studio that built the provider; a host that carrie
 older one needs the current redistributable. A host built in Debug (/MDd) needs a Debug
 build of the provider.
 
-A host built with MinGW-w64 GCC cannot load this provider: it needs the MinGW package,
+A host built with MinGW-w64 GCC needs the MinGW package instead,
 ${mingw}.zip, which carries that compiler's runtime DLLs
 (libstdc++-6.dll, libgcc_s_dw2-1.dll, libwinpthread-1.dll).")
     set(KX_README_RUNTIME_FILES_win32-msvc "")

@@ -89,6 +89,8 @@ endif()
 kx_package_binary(TARGET kxquery DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_file(${PROJECT_SOURCE_DIR}/tools/kxquery/kxquery.schema.json kxquery.schema.json
                 ${KX_TOOL_DESTINATION} runtime)
+# The support manual beside kxquery, as its --help and the README point to it.
+kx_package_file(${PROJECT_SOURCE_DIR}/docs/kxquery.md kxquery.md ${KX_TOOL_DESTINATION} runtime)
 kx_package_binary(TARGET kx_hostservices DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_fwscan DESTINATIONS ${KX_SAMPLE_DESTINATION})
 # Everything the package step reads that a build makes, and nothing else: the tests that make

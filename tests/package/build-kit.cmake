@@ -16,8 +16,12 @@ if(KX_PACKAGE)
 else()
     file(COPY ${KX_PACKAGE_HEADERS} DESTINATION ${KX_KIT_DIR}/include)
 endif()
+# The zip's entries carry the build's fixed time, older than the kit's objects of an earlier
+# run: without a new time, the kit would stay built against the headers it first had.
+file(GLOB headers ${KX_KIT_DIR}/include/*)
+file(TOUCH ${headers})
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${KX_BUILD_DIR} --target kx_kit_host
-                        kx_kit_services
+                        kx_kit_services kx_kit_discovery
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the kit did not build from ${KX_KIT_DIR}/include alone")

@@ -36,9 +36,10 @@ BINARIES = (["KXProvider.dll"] + RUNTIME +
             ["kxquery/" + name for name in ["kxquery.exe", "KXProvider.dll", "HostServices.dll"]
              + RUNTIME] + ["kxquery/sample-kxfwscan/KXFwScan.dll"])
 HEADERS = ["include/%s.h" % name
-           for name in ("KXProvider", "Logger", "ConfigurationManager", "HostApi")]
+           for name in ("KXProvider", "Logger", "ConfigurationManager", "HostApi", "KXDiscovery")]
 SCHEMA = "kxquery/kxquery.schema.json"
-EXPECTED = sorted(BINARIES + LICENSES + HEADERS + [SCHEMA, "README.txt", "SHA256SUMS"])
+MANUAL = "kxquery/kxquery.md"
+EXPECTED = sorted(BINARIES + LICENSES + HEADERS + [SCHEMA, MANUAL, "README.txt", "SHA256SUMS"])
 
 # What Windows itself provides; everything else a binary imports must lie beside it.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "version.dll",
@@ -151,6 +152,14 @@ class PackageTest(package_files.UnpackedPackages):
                 result = self.kxquery(*args, "--json")
                 self.assertEqual(result.returncode, 0, result.stderr)
                 kxquery_schema.check(json.loads(result.stdout.decode("utf-8")), mode)
+
+    def test_kxquery_carries_the_manual_the_readme_points_to(self):
+        with open(os.path.join(self.root, MANUAL), "rb") as packaged, \
+                open(os.path.join(os.environ["KX_SOURCE_DIR"], "docs", "kxquery.md"),
+                     "rb") as source:
+            self.assertEqual(packaged.read(), source.read())
+        with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
+            self.assertIn(MANUAL.replace("/", "\\"), file.read())
 
     def test_symbols_package_holds_the_debug_file_each_binary_links_to(self):
         self.assertEqual(self.files(self.symbols), sorted(b + ".debug" for b in BINARIES))

@@ -4,7 +4,8 @@ alone (build-kit.cmake), load the packaged KXProvider.dll by its full path from 
 folder and get the sample's values, in each placement of HostServices.dll that the package
 README documents; in the placements it documents as failing, the load fails with 126. Each
 placement is tried twice, with the host started from its own folder and from another one, as
-the current folder is searched by some of these calls and not by others.
+the current folder is searched by some of these calls and not by others. A fake KXFwScan.dll
+built from the same headers is called as the real one.
 
 The MinGW host imports the C++ runtime itself, so the runtime DLLs lie beside it in every
 placement: what moves is HostServices.dll, which the provider alone imports."""
@@ -115,6 +116,16 @@ class PackageKitTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"SystemInfoFetch.cpp[", result.stderr)
         self.assertIn(b"errorCode: 126", result.stderr)
+
+    def test_a_fake_discovery_library_built_from_the_headers_is_called_as_the_real_one(self):
+        # The fake answers 31 for a record handed over as KXDiscovery.h says, 13 otherwise.
+        result = self.query("LoadLibraryA", "host", ["KX_System.FWVersion"],
+                            discovery=os.path.join(KIT_BIN, "discovery"))
+        self.assertEqual(result.stdout.replace(b"\r\n", b"\n"), b"KX_System.FWVersion: no value\n")
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr.decode("utf-8"),
+                         r"(?m)^SystemInfoFetch\.cpp\[\d+\] -> Failed getting values from "
+                         r"GetUpdKxInfo\. Error code : 31\r?$")
 
 
 if __name__ == "__main__":

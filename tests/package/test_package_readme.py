@@ -2,11 +2,15 @@
 """The README.txt of each package flavour, written by the same CMake script the package rules
 use: it names the host compiler it is for, the runtime DLLs it carries or expects, and the
 package a host built the other way needs, and the names the provider it is given imports from
-HostServices.dll; every line ends in CRLF. Its log lines and kxquery's exit statuses are held to
-the pages of docs/ that state them, and its placements name the current folder, as the
-integrators' page does. The Visual Studio package cannot be built here, so
-its README is checked this way in every tree, written for this tree's provider."""
+HostServices.dll (or whatever the provider imports them from, in every passage that names it);
+every line ends in CRLF. The passages it repeats for the Windows user are held to the pages of
+docs/ and the headers that state them: the log lines with their numbers, kxquery's exit
+statuses, the key grammar, the stand-in's controls and codes, the entry point's declaration;
+its placements name the current folder, as the integrators' page does. The Visual Studio
+package cannot be built here, so its README is checked this way in every tree, written for
+this tree's provider."""
 
+import functools
 import os
 import re
 import subprocess
@@ -48,8 +52,14 @@ MANUAL = os.path.join(os.path.dirname(INTEGRATING), "kxquery.md")
 # The project README, which gives the export and the package for each host in brief, and the
 # header the provider is built from.
 PROJECT_README = os.path.join(os.path.dirname(INTEGRATING), os.pardir, "README.md")
-PROVIDER_HEADER = os.path.join(os.path.dirname(INTEGRATING), os.pardir, "provider", "interface",
-                               "KXProvider.h")
+SOURCE = os.path.join(os.path.dirname(INTEGRATING), os.pardir)
+PROVIDER_HEADER = os.path.join(SOURCE, "provider", "interface", "KXProvider.h")
+# The discovery library's entry point as the provider calls it, and the stand-in's controls.
+DISCOVERY_HEADER = os.path.join(SOURCE, "discovery", "interface", "KXDiscovery.h")
+STAND_IN_CONTROL = os.path.join(SOURCE, "standins", "kxfwscan", "KXFwScanControl.h")
+
+# The headers of the package's include\ folder, each of which its description names.
+HEADERS = ["KXProvider.h", "Logger.h", "ConfigurationManager.h", "HostApi.h", "KXDiscovery.h"]
 
 MINGW_RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
 VISUAL_CPP_RUNTIME = ["msvcp140.dll", "vcruntime140.dll"]
@@ -77,6 +87,28 @@ def documented_exit_statuses():
     return statuses
 
 
+def read(path):
+    with open(path, encoding="utf-8") as file:
+        return file.read()
+
+
+def words(text):
+    """The text with every run of white space, line ends and indentation included, as one
+    space: what a sentence says, however it is wrapped."""
+    return " ".join(text.split())
+
+
+def section(text, title):
+    """The body of one section of README.txt, from its underlined title to the next one."""
+    body = text.split("\r\n%s\r\n%s\r\n" % (title, "-" * len(title)), 1)[1]
+    return re.split(r"\r\n[^\r\n]+\r\n-+\r\n", body, 1)[0]
+
+
+def page_section(text, title):
+    """The body of one section of a Markdown page, up to the next section of its level."""
+    return re.split(r"^## ", text.split("\n## %s\n" % title, 1)[1], 1, flags=re.M)[0]
+
+
 def file_list(text):
     """The lines of the section that lists the package's files."""
     section = text.split("What is in this package\r\n", 1)[1]
@@ -84,17 +116,25 @@ def file_list(text):
 
 
 class PackageReadmeTest(unittest.TestCase):
-    def readme(self, flavour):
+    @staticmethod
+    @functools.lru_cache(maxsize=None)
+    def readme(flavour, provider=PROVIDER):
+        """The README.txt the script writes for the flavour and provider: once each, as each
+        run of the script takes a tenth of a second."""
         with tempfile.TemporaryDirectory(prefix="kx-readme-") as folder:
             output = os.path.join(folder, "README.txt")
             subprocess.run([CMAKE, "-DKX_PACKAGE_FLAVOUR=" + flavour,
                             "-DKX_README_OUTPUT=" + output, "-DPROJECT_NAME=" + NAME,
                             "-DPROJECT_VERSION=" + VERSION,
                             "-DKX_SAMPLE_DISCOVERY_FOLDER=" + SAMPLE_FOLDER,
-                            "-DKX_PROVIDER_DLL=" + PROVIDER, "-P", SCRIPT],
+                            "-DKX_PROVIDER_DLL=" + provider, "-P", SCRIPT],
                            check=True)
             with open(output, "rb") as file:
                 return file.read()
+
+    def texts(self):
+        """Each flavour's README.txt as text."""
+        return {flavour: self.readme(flavour).decode("utf-8") for flavour in FLAVOURS}
 
     def test_every_line_ends_in_crlf(self):
         for flavour in FLAVOURS:
@@ -123,7 +163,8 @@ class PackageReadmeTest(unittest.TestCase):
         text = " ".join(self.readme("win32-mingw").decode("utf-8").split())
         self.assertIn("%s-%s-win32-msvc.zip, whose provider" % (NAME, VERSION), text)
         self.assertIn("Only a Visual Studio build on Windows makes that package: the project's "
-                      "hosted Windows CI job, or in the source folder", text)
+                      "hosted Windows CI job, or in the source folder (a clone of the project's "
+                      "source repository)", text)
         self.assertIn("cmake --preset vs2022-win32-release cmake --build --preset "
                       "vs2022-win32-release --target PACKAGE", text)
 
@@ -141,16 +182,118 @@ class PackageReadmeTest(unittest.TestCase):
                 with self.subTest(flavour=flavour, step=step):
                     self.assertIn(step, text)
 
-    def test_shows_the_log_lines_of_the_integrators_page(self):
-        with open(INTEGRATING, encoding="utf-8") as file:
-            documented = re.findall(r"^\| [^|]* \| `SystemInfoFetch\.cpp\[\d+\] -> ([^`]+)`",
-                                    file.read(), re.M)
+    def test_shows_the_log_lines_of_the_integrators_page_with_their_numbers(self):
+        # The failure tests hold the table's numbers to the source.
+        documented = re.findall(r"^\| [^|]* \| `(SystemInfoFetch\.cpp\[\d+\] -> [^`]+)`",
+                                read(INTEGRATING), re.M)
         self.assertEqual(len(documented), 3, "the log-line table of docs/integrating.md")
-        for flavour in FLAVOURS:
-            text = " ".join(self.readme(flavour).decode("utf-8").split())
-            for message in ["SystemInfoFetch.cpp[<line>] -> <message>"] + documented:
-                with self.subTest(flavour=flavour, message=message):
-                    self.assertIn(message, text)
+        for flavour, text in self.texts().items():
+            shown = words(section(text, "Log lines"))
+            for line in ["SystemInfoFetch.cpp[<line>] -> <message>"] + documented:
+                with self.subTest(flavour=flavour, line=line):
+                    self.assertIn(line, shown)
+
+    def test_says_what_every_key_false_without_a_log_line_means(self):
+        meaning = ("Every key false and no log line at all means that the host's "
+                   "Directories/BinPath setting is missing (its getValue returned non-zero), "
+                   "which kxquery --no-bin-path shows.")
+        self.assertIn("which `kxquery --no-bin-path` shows",
+                      words(page_section(read(INTEGRATING), "Log lines")))
+        for flavour, text in self.texts().items():
+            with self.subTest(flavour=flavour):
+                self.assertIn(meaning, words(section(text, "Log lines")))
+
+    def test_gives_the_stand_ins_controls_and_codes_as_its_header_defines_them(self):
+        control = read(STAND_IN_CONTROL)
+        variables = re.findall(r'^#define KXFWSCAN_(?:RECORD|RESULT)_VARIABLE "(\w+)"',
+                               control, re.M)
+        codes = {int(code) for code in re.findall(r"^ +KXFWSCAN_\w+ = (\d+)", control, re.M)}
+        codes.discard(0)
+        self.assertEqual(variables, ["KXFWSCAN_RECORD", "KXFWSCAN_RESULT"])
+        self.assertEqual(len(codes), 6, "the result codes of KXFwScanControl.h")
+        page = page_section(read(INTEGRATING), "The stand-in discovery library")
+        with self.subTest(page="integrating.md"):
+            self.assertEqual(re.findall(r"^\| `(KXFWSCAN_\w+)` \|", page, re.M), variables)
+            self.assertEqual({int(c) for c in re.findall(r"^\| (\d+) \|", page, re.M)}, codes)
+        for flavour, text in self.texts().items():
+            shown = section(text, "The stand-in discovery library")
+            with self.subTest(flavour=flavour):
+                self.assertEqual(re.findall(r"^ {4}(KXFWSCAN_\w+) ", shown, re.M), variables)
+                self.assertEqual({int(c) for c in re.findall(r"^ {4}(\d+) ", shown, re.M)}, codes)
+
+    def test_gives_the_key_grammar_of_the_integrators_page(self):
+        page = read(INTEGRATING)
+        positions = re.findall(r"at position (\d+)", words(page_section(page, "Component keys")))
+        self.assertEqual(positions, ["18", "23"])
+        texts = re.findall(r"^\| `(\.\w+\.?)` \|", page_section(page, "Component keys"), re.M)
+        self.assertEqual(len(texts), 9, "the code and field texts of docs/integrating.md")
+        grammar = ["Keys are compared case-sensitively.",
+                   "its first %s characters are ignored" % positions[0],
+                   "at position %s and its field text" % positions[0],
+                   "at position %s, counting from 0" % positions[1],
+                   "anything after the field text is ignored",
+                   "A known component with an unknown field gives true and the empty value",
+                   "an unknown code, or one the record does not hold, gives false"]
+        for flavour, text in self.texts().items():
+            shown = words(section(text, "Writing a host"))
+            for part in grammar + texts:
+                with self.subTest(flavour=flavour, part=part):
+                    self.assertIn(part, shown)
+
+    def test_says_the_host_services_must_be_thread_safe_as_the_integrators_page_does(self):
+        sentences = re.findall(r"[^.]*must be thread-safe\.",
+                               words(page_section(read(INTEGRATING), "Writing a host")))
+        self.assertEqual(len(sentences), 1, "the sentence of docs/integrating.md")
+        for flavour, text in self.texts().items():
+            with self.subTest(flavour=flavour):
+                self.assertIn(sentences[0].strip(), words(section(text, "Writing a host")))
+
+    def test_shows_the_discovery_entry_as_the_shipped_header_declares_it(self):
+        declaration = re.search(r'^extern "C" .*GetUpdKxInfo\(.*;$', read(DISCOVERY_HEADER),
+                                re.M)
+        self.assertIsNotNone(declaration, "the entry point's declaration in KXDiscovery.h")
+        self.assertIn(declaration.group(0), read(INTEGRATING).splitlines())
+        for flavour, text in self.texts().items():
+            with self.subTest(flavour=flavour):
+                lines = [line.strip() for line in section(text, "Writing a host").split("\r\n")]
+                self.assertIn(declaration.group(0), lines)
+
+    def test_names_every_header_in_the_description_of_include(self):
+        for flavour, text in self.texts().items():
+            entry = re.search(r"^ {4}include\\ .*?(?=\r\n {4}\S)", file_list(text), re.M | re.S)
+            for header in HEADERS:
+                with self.subTest(flavour=flavour, header=header):
+                    self.assertIn(header, entry.group(0))
+
+    def test_gives_the_error_codes_of_the_integrators_placement_section(self):
+        placement = page_section(read(INTEGRATING), "DLL placement")
+        documented = set(re.findall(r"\b1\d\d\b", placement))
+        self.assertIn("126", documented)
+        for flavour, text in self.texts().items():
+            with self.subTest(flavour=flavour):
+                shown = set(re.findall(r"\b1\d\d\b", section(text, "Where the DLLs must be")))
+                self.assertEqual(shown, documented)
+
+    def test_says_what_a_provider_of_the_other_abi_does_and_what_tells_it_before(self):
+        for flavour, text in self.texts().items():
+            shown = words(section(text, "Which host this package is for"))
+            with self.subTest(flavour=flavour):
+                self.assertNotIn("cannot load", shown)
+                self.assertIn("Under Wine it loads, and the host's first query then aborts the "
+                              "host", shown)
+                self.assertIn('kxquery --version --provider "<path>\\KXProvider.dll" names the '
+                              "C++ ABI a provider was built for before any host loads it", shown)
+
+    def test_says_what_kxquery_checks_a_provider_against_and_where_its_manual_is(self):
+        for flavour, text in self.texts().items():
+            shown = words(section(text, "Running kxquery"))
+            with self.subTest(flavour=flavour):
+                self.assertIn("With --provider, kxquery checks that provider and its runtime DLLs "
+                              "against kxquery's own stand-in services beside it, not against "
+                              "the host's", shown)
+                support = words(section(text, "Support: from a customer's report to an answer"))
+                self.assertIn("kxquery\\kxquery.md, beside kxquery.exe, is the whole manual; the "
+                              "project's source repository holds it as docs/kxquery.md", support)
 
     def test_both_documents_name_the_current_folder_in_the_placements(self):
         """Each document says, for each of the three calls, what it makes of the current folder
@@ -217,7 +360,30 @@ class PackageReadmeTest(unittest.TestCase):
                 text = self.readme(flavour).decode("utf-8")
                 listed = text.split("imports exactly these names from it:\r\n\r\n", 1)[1]
                 listed = listed.split("\r\n\r\n", 1)[0].split("\r\n")
-                self.assertEqual([name.strip() for name in listed], HOST_SERVICES_IMPORTS[ABI])
+                self.assertEqual(listed, ["    " + name for name in HOST_SERVICES_IMPORTS[ABI]])
+
+    def test_names_the_services_library_the_provider_imports_everywhere(self):
+        # The tree's provider, its import of HostServices.dll renamed to a name of one length.
+        other = "HostLibrary1.dll"
+        with open(PROVIDER, "rb") as file:
+            image = file.read()
+        self.assertEqual(len(other), len("HostServices.dll"))
+        self.assertIn(b"HostServices.dll", image)
+        with tempfile.TemporaryDirectory(prefix="kx-readme-") as folder:
+            provider = os.path.join(folder, "KXProvider.dll")
+            with open(provider, "wb") as file:
+                file.write(image.replace(b"HostServices.dll", other.encode()))
+            texts = {flavour: words(self.readme(flavour, provider).decode("utf-8"))
+                     for flavour in FLAVOURS}
+        for flavour, text in texts.items():
+            with self.subTest(flavour=flavour):
+                # Only kxquery's own copy keeps the stand-in's name.
+                self.assertEqual(re.findall(r"(\S+ )HostServices\.dll", text), ["stand-in "])
+                for passage in ["The provider imports the host's own %s, which the host provides",
+                                "host's own services library, %s. That library",
+                                "Those DLLs are %s", "as a host that imports its own %s has",
+                                "can still miss a name in the host's %s."]:
+                    self.assertIn(passage % other, text)
 
     def test_a_provider_that_is_no_pe_image_stops_with_its_name(self):
         with open(PROVIDER, "rb") as file:

@@ -1,6 +1,7 @@
 // The record-to-text step per key kind, beside the bare call its text form cannot avoid,
 // measured in the same run; prints each pair's ratio at the end.
 
+#include "BareIdentifier.h"
 #include "BenchKeyKinds.h"
 #include "RecordValues.h"
 
@@ -9,7 +10,6 @@ extern "C" {
 }
 
 #include <benchmark/benchmark.h>
-#include <boost/format.hpp>
 
 #include <cstring>
 #include <map>
@@ -34,17 +34,6 @@ std::string streamVersion(const kx::VersionQuad& quad) {
     return stream.str();
 }
 
-const char kIdentifierFormat[] = "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x";
-
-std::string formatIdentifierBare(const kx::KxIdentifier& id) {
-    boost::format format(kIdentifierFormat);
-    format % id.data1 % static_cast<unsigned>(id.data2) % static_cast<unsigned>(id.data3);
-    for (const std::uint8_t byte : id.data4) {
-        format % static_cast<unsigned>(byte);
-    }
-    return format.str();
-}
-
 using BareFunction = std::string (*)(const kx::KxSystemInfo&);
 
 // The bare call of each key kind that has a text form to compare with (the unknown key has
@@ -64,7 +53,7 @@ const BareCall kBareCalls[] = {
     {"version",
      [](const kx::KxSystemInfo& record) { return streamVersion(record.firmwareVersion); }},
     {"identifier",
-     [](const kx::KxSystemInfo& record) { return formatIdentifierBare(record.oemId); }},
+     [](const kx::KxSystemInfo& record) { return kxbench::bareIdentifierText(record.oemId); }},
     {"manufacturer",
      [](const kx::KxSystemInfo& record) {
          const char* bytes = record.systemManufacturer;

@@ -1,12 +1,14 @@
 // Writes the fuzzers' seed corpora. For the record values: the sample record followed by each
 // key kxquery --all asks. For the record views: the sample record paired with itself, with a
-// blank record, and with copies changed where a comparison has most to say. For the PE import
-// reader: the images of its tests, those at the edges of the file, a name and a section too.
+// blank record, and with copies changed where a comparison has most to say, each choosing
+// every field in turn. For the PE import reader: the images of its tests, those at the edges
+// of the file, a name and a section too.
 
 #include "KeyCatalog.h"
 #include "KxSystemInfo.h"
 #include "OwnedFile.h"
 #include "PeTestImage.h"
+#include "RecordLayout.h"
 
 extern "C" {
 #include "SampleRecord.h"
@@ -80,10 +82,18 @@ int main(int argc, char** argv) {
         changedSample(manufacturer, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"),
         changedSample(entries, thirdCode), // entry 0 takes entry 2's code and shadows it
     };
+    // Each pair once for each field of the record the views fuzzer's writers get, with the
+    // entries and their fields in turn.
     int views = 0;
     for (const Record& other : others) {
-        written = written && writeSeed(std::string(argv[2]) + "/seed-" + std::to_string(views++),
-                                       {&sample, &other}, std::string());
+        for (std::size_t field = 0; field < kxquery::kComponentsRow; ++field) {
+            const std::string choice = {static_cast<char>(field),
+                                        static_cast<char>(field % kx::kComponentCount),
+                                        static_cast<char>(field % kxquery::kEntryLayout.size())};
+            written =
+                written && writeSeed(std::string(argv[2]) + "/seed-" + std::to_string(views++),
+                                     {&sample, &other}, choice);
+        }
     }
 
     std::vector<Record> images = {kxtest::PeImage(0x10b, kxtest::kProviderImports).bytes(),

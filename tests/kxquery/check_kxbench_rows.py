@@ -3,7 +3,8 @@
 that --pairs prints below it: each pair's ratio is TN_GetValue's cost over the baseline's
 (time over time, or the baseline's rate over TN_GetValue's); each median, the ratio's quartiles
 and the IQR are those of the pairs; the ratio lies on the side of 1 that the row's own two
-medians give; one row per key kind and per thread count asked. No figure is held to a time.
+medians give; one row per key kind and per thread count asked. The identifier's row, alone,
+has a second baseline (+Boost.Format), held to the same. No figure is held to a time.
 
 Usage: check_kxbench_rows.py <kxbench.exe> <kxbench options>...; --threads must come last."""
 
@@ -14,12 +15,21 @@ import sys
 from windows_program import run
 
 FIGURE = r"(\d+(?:\.\d)?) (us|q/s)"
-# label, TN_GetValue's median and unit, the baseline's, then the ratio's median, [25% 75%], IQR.
-ROW = re.compile(r"^(\S+)\s+%s\s+%s\s+(\d+\.\d{3})  \[(\d+\.\d{3}) (\d+\.\d{3})\]  (-?\d+\.\d{3})$"
-                 % (FIGURE, FIGURE))
-# One pair below its row: TN_GetValue's figure, the baseline's, their ratio.
-PAIR = re.compile(r"^  pair (\d+)\s+%s\s+%s\s+(\d+\.\d{3})$" % (FIGURE, FIGURE))
-HEADER = re.compile(r"^(key kind|threads)\s+TN_GetValue\s+baseline\s+ratio\s+\[25%\s+75%\]\s+IQR$")
+# A baseline's columns: its median and unit, then the ratio's median, [25% 75%], IQR.
+BASELINE = r"\s+%s\s+(\d+\.\d{3})  \[(\d+\.\d{3}) (\d+\.\d{3})\]  (-?\d+\.\d{3})" % FIGURE
+# label, TN_GetValue's median and unit, the baseline's columns, then those of a second baseline
+# where the kind has one (the identifier's, +Boost.Format).
+ROW = re.compile(r"^(\S+)\s+%s%s(?:%s)?$" % (FIGURE, BASELINE, BASELINE))
+# One pair below its row: TN_GetValue's figure, then each baseline's figure and the ratio.
+PAIR_BASELINE = r"\s+%s\s+(\d+\.\d{3})" % FIGURE
+PAIR = re.compile(r"^  pair (\d+)\s+%s%s(?:%s)?$" % (FIGURE, PAIR_BASELINE, PAIR_BASELINE))
+HEADER_COLUMNS = r"\s+ratio\s+\[25%\s+75%\]\s+IQR"
+HEADER = re.compile(r"^(key kind|threads)\s+TN_GetValue\s+baseline%s(\s+\+Boost\.Format%s)?$"
+                    % (HEADER_COLUMNS, HEADER_COLUMNS))
+# The baselines of each row: the key kind whose floor includes its text has two.
+BASELINES = {"key kind": {"identifier": ["baseline", "+Boost.Format"]},
+             "threads": {}}
+ONE_BASELINE = ["baseline"]
 # Each ratio is printed to three decimals: one recomputed from printed ratios is off by up to
 # 0.001, and so is a difference of two.
 ROUNDING = 0.0015
@@ -35,29 +45,46 @@ AFTER_ROW = re.compile(r"^(\S.*?)" + r"\s+(\d+\.\d\d)" * 4 + r"\s+(-?\d+\.\d\d)"
 AFTER_WORKS = ["identifier", "locale check", "40 malloc/free", "string stream", "read 256 KiB"]
 
 
+class Baseline:
+    def __init__(self, name, groups):
+        self.name = name
+        self.median = float(groups[0])
+        self.ratio, self.lower, self.upper, self.iqr = (float(figure) for figure in groups[2:])
+        self.pairs = []  # (the baseline's figure, the ratio printed)
+
+
 class Row:
-    def __init__(self, match):
+    def __init__(self, table, match):
         self.label = match.group(1)
         self.provider, self.unit = float(match.group(2)), match.group(3)
-        self.baseline = float(match.group(4))
-        self.ratio, self.lower, self.upper, self.iqr = (float(figure)
-                                                        for figure in match.groups()[5:])
-        self.pairs = []  # (TN_GetValue's figure, the baseline's, the ratio printed)
+        names = BASELINES[table].get(self.label, ONE_BASELINE)
+        columns = [match.groups()[3:9], match.groups()[9:15]]
+        self.baselines = [Baseline(name, groups) for name, groups in zip(names, columns)
+                          if groups[0] is not None]
+        self.expected_baselines = names
+        self.provider_pairs = []  # TN_GetValue's figure in each pair
 
 
 def tables(lines):
-    """{header label: [Row]} in the order printed."""
-    found, current = {}, None
+    """{header label: [Row]} in the order printed, and the labels of the headers that name the
+    second baseline."""
+    found, current, second = {}, None, set()
     for line in lines:
         header, row, pair = HEADER.match(line), ROW.match(line), PAIR.match(line)
         if header:
-            current = found.setdefault(header.group(1), [])
+            table = header.group(1)
+            current = found.setdefault(table, [])
+            if header.group(2):
+                second.add(table)
         elif row and current is not None:
-            current.append(Row(row))
+            current.append(Row(table, row))
         elif pair and current:
-            current[-1].pairs.append((float(pair.group(2)), float(pair.group(4)),
-                                      float(pair.group(6))))
-    return found
+            last = current[-1]
+            last.provider_pairs.append(float(pair.group(2)))
+            for baseline, at in zip(last.baselines, (4, 7)):
+                if pair.group(at) is not None:
+                    baseline.pairs.append((float(pair.group(at)), float(pair.group(at + 2))))
+    return found, second
 
 
 def percentile(samples, fraction):
@@ -81,57 +108,70 @@ def side_of_one(value):
     return (value > 1) - (value < 1)
 
 
-def pair_failures(row):
+def pair_failures(row, baseline):
+    label = "%s (%s)" % (row.label, baseline.name)
     failures = []
-    for number, (provider, baseline, ratio) in enumerate(row.pairs, 1):
-        least, greatest = ratio_range(row.unit, provider, baseline)
+    for number, (provider, (figure, ratio)) in enumerate(zip(row.provider_pairs, baseline.pairs),
+                                                         1):
+        least, greatest = ratio_range(row.unit, provider, figure)
         if not least - 0.0005 <= ratio <= greatest + 0.0005:
             failures.append("%s pair %d: ratio %.3f, but its figures %s and %s %s give %.3f"
-                            % (row.label, number, ratio, provider, baseline, row.unit,
-                               COST_RATIO[row.unit](provider, baseline)))
-    columns = (("TN_GetValue", row.provider, [pair[0] for pair in row.pairs]),
-               ("baseline", row.baseline, [pair[1] for pair in row.pairs]))
+                            % (label, number, ratio, provider, figure, row.unit,
+                               COST_RATIO[row.unit](provider, figure)))
+    columns = (("TN_GetValue", row.provider, row.provider_pairs),
+               (baseline.name, baseline.median, [pair[0] for pair in baseline.pairs]))
     for name, median, figures in columns:
         recomputed = percentile(figures, 0.5)
         if abs(median - recomputed) > 1.0001 * 10 ** -DECIMALS[row.unit]:
             failures.append("%s: %s column %s %s, but the median of its pairs is %s"
-                            % (row.label, name, median, row.unit, round(recomputed, 2)))
-    ratios = [pair[2] for pair in row.pairs]
-    for name, printed, fraction in (("25%", row.lower, 0.25), ("median", row.ratio, 0.5),
-                                    ("75%", row.upper, 0.75)):
+                            % (label, name, median, row.unit, round(recomputed, 2)))
+    ratios = [pair[1] for pair in baseline.pairs]
+    for name, printed, fraction in (("25%", baseline.lower, 0.25),
+                                    ("median", baseline.ratio, 0.5),
+                                    ("75%", baseline.upper, 0.75)):
         if abs(printed - percentile(ratios, fraction)) > ROUNDING:
             failures.append("%s: ratio %s %.3f, but that of its pairs is %.3f"
-                            % (row.label, name, printed, percentile(ratios, fraction)))
+                            % (label, name, printed, percentile(ratios, fraction)))
     return failures
 
 
-def direction_failures(row):
+def direction_failures(row, baseline):
     """Where every pair has TN_GetValue on one side of the baseline, so must both medians be,
     and the ratio then lies on that side of 1."""
-    sides = {side_of_one(pair[2]) for pair in row.pairs}
+    sides = {side_of_one(pair[1]) for pair in baseline.pairs}
     if len(sides) != 1 or 0 in sides:
         return []
     side = sides.pop()
-    from_medians = side_of_one(COST_RATIO[row.unit](row.provider, row.baseline))
-    if from_medians == -side or side_of_one(row.ratio) != side:
-        return ["%s: ratio %.3f, but the medians %s and %s %s give %.3f"
-                % (row.label, row.ratio, row.provider, row.baseline, row.unit,
-                   COST_RATIO[row.unit](row.provider, row.baseline))]
+    from_medians = side_of_one(COST_RATIO[row.unit](row.provider, baseline.median))
+    if from_medians == -side or side_of_one(baseline.ratio) != side:
+        return ["%s (%s): ratio %.3f, but the medians %s and %s %s give %.3f"
+                % (row.label, baseline.name, baseline.ratio, row.provider, baseline.median,
+                   row.unit, COST_RATIO[row.unit](row.provider, baseline.median))]
     return []
 
 
 def row_failures(row, pairs_expected):
+    names = [baseline.name for baseline in row.baselines]
+    if names != row.expected_baselines:
+        return ["%s: baselines %s, not %s" % (row.label, names, row.expected_baselines)]
     failures = []
-    if not row.lower <= row.ratio <= row.upper:
-        failures.append("%s: quartiles out of order: 25%% %.3f, median %.3f, 75%% %.3f"
-                        % (row.label, row.lower, row.ratio, row.upper))
-    if abs(row.iqr - (row.upper - row.lower)) > ROUNDING:
-        failures.append("%s: IQR %.3f is not 75%% - 25%% = %.3f"
-                        % (row.label, row.iqr, row.upper - row.lower))
-    if len(row.pairs) != pairs_expected:
-        return failures + ["%s: %d pairs printed, not %d"
-                           % (row.label, len(row.pairs), pairs_expected)]
-    return failures + pair_failures(row) + direction_failures(row)
+    if len(row.provider_pairs) != pairs_expected:
+        failures.append("%s: %d pairs printed, not %d"
+                        % (row.label, len(row.provider_pairs), pairs_expected))
+    for baseline in row.baselines:
+        label = "%s (%s)" % (row.label, baseline.name)
+        if not baseline.lower <= baseline.ratio <= baseline.upper:
+            failures.append("%s: quartiles out of order: 25%% %.3f, median %.3f, 75%% %.3f"
+                            % (label, baseline.lower, baseline.ratio, baseline.upper))
+        if abs(baseline.iqr - (baseline.upper - baseline.lower)) > ROUNDING:
+            failures.append("%s: IQR %.3f is not 75%% - 25%% = %.3f"
+                            % (label, baseline.iqr, baseline.upper - baseline.lower))
+        if len(baseline.pairs) != len(row.provider_pairs):
+            failures.append("%s: %d pairs, TN_GetValue %d"
+                            % (label, len(baseline.pairs), len(row.provider_pairs)))
+        elif len(row.provider_pairs) == pairs_expected:
+            failures += pair_failures(row, baseline) + direction_failures(row, baseline)
+    return failures
 
 
 def option(options, name):
@@ -163,9 +203,12 @@ def main(program, *options):
     failures = []
     if result.returncode != 0 or result.stderr:
         failures.append("kxbench: exit %d, stderr %r" % (result.returncode, result.stderr))
-    found = tables(output.splitlines())
+    found, second = tables(output.splitlines())
     if sorted(found) != ["key kind", "threads"] or not found["key kind"]:
         failures.append("no table of key kinds and of threads in:\n" + output)
+    elif second != {"key kind"}:
+        failures.append("the second baseline is named in the headers of %s, not of the key "
+                        "kinds alone" % sorted(second))
     elif [row.label for row in found["threads"]] != threads:
         failures.append("thread rows %s, not %s" % ([row.label for row in found["threads"]],
                                                     threads))

@@ -1,11 +1,9 @@
 #include "AfterLoads.h"
 
-#include "CallTime.h"
+#include "ConditionRuns.h"
 #include "LoadedModule.h"
-#include "RatioStatistics.h"
 #include "TextForms.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +15,6 @@
 
 namespace kxbench {
 namespace {
-
-using Work = std::function<void()>;
 
 // Where the pieces of work leave their results, so that none is optimised away.
 volatile std::size_t resultSink = 0;
@@ -67,57 +63,22 @@ std::vector<NamedWork> piecesOfWork(const std::vector<unsigned char>& memory) {
     };
 }
 
-// later[i] - earlier[i] for each round i.
-std::vector<double> pairedDifferences(const std::vector<double>& later,
-                                      const std::vector<double>& earlier) {
-    std::vector<double> differences;
-    for (std::size_t i = 0; i < later.size(); ++i) {
-        differences.push_back(later[i] - earlier.at(i));
-    }
-    return differences;
-}
-
-// A condition runs what comes before the timed work, times it, and undoes what it set up.
-using Condition = std::function<double(const Work&)>;
-
 } // namespace
 
 void measureAfterLoads(const std::string& discoveryPath, const std::function<void()>& baselineQuery,
                        const AfterLoadsSettings& settings) {
     const std::vector<unsigned char> memory(kReadBytes, 1);
     const std::vector<NamedWork> works = piecesOfWork(memory);
-    const std::array<Condition, 4> conditions = {
-        [](const Work& work) { return timeCall(work); },
-        [&](const Work& work) {
-            const kxtools::LoadedModule held(discoveryPath);
-            baselineQuery();
-            return timeCall(work);
-        },
-        [&](const Work& work) {
-            baselineQuery();
-            return timeCall(work);
-        },
-        [&](const Work& work) {
-            for (int load = 0; load < settings.manyLoads; ++load) {
-                baselineQuery();
-            }
-            return timeCall(work);
-        },
-    };
-    enum : std::size_t { kNoLoad, kMapped, kUnmapped, kManyLoads };
-
-    // times[work][condition][round]; each measurement starts from the work just run once, so
-    // that only what the condition puts between the two runs differs.
-    std::vector<std::array<std::vector<double>, 4>> times(works.size());
-    for (int round = 0; round < settings.rounds; ++round) {
-        for (std::size_t w = 0; w < works.size(); ++w) {
-            for (std::size_t step = 0; step < conditions.size(); ++step) {
-                const std::size_t c = round % 2 == 0 ? step : conditions.size() - 1 - step;
-                works[w].run();
-                times[w][c].push_back(conditions[c](works[w].run));
-            }
-        }
+    std::vector<Work> runs;
+    for (const NamedWork& work : works) {
+        runs.push_back(work.run);
     }
+    const Loader loader{baselineQuery, [&discoveryPath](const Work& work) {
+                            const kxtools::LoadedModule held(discoveryPath);
+                            work();
+                        }};
+    const std::vector<ConditionTimes> times =
+        runConditions(runs, loader, settings.rounds, settings.manyLoads);
 
     std::printf("\nwork right after the loader's, %d rounds; medians in us, the differences taken "
                 "within each round:\n",
@@ -126,12 +87,10 @@ void measureAfterLoads(const std::string& discoveryPath, const std::function<voi
     std::printf("%-15s %8s %8s %8s %9s  %15s %15s\n", "work", "no load", "mapped", "unmapped",
                 many.c_str(), "unmapped-mapped", (many + "-none").c_str());
     for (std::size_t w = 0; w < works.size(); ++w) {
-        const auto& t = times[w];
+        const ConditionRow row = summarize(times[w]);
         std::printf("%-15s %8.2f %8.2f %8.2f %9.2f  %15.2f %15.2f\n", works[w].name,
-                    percentile(t[kNoLoad], 0.5), percentile(t[kMapped], 0.5),
-                    percentile(t[kUnmapped], 0.5), percentile(t[kManyLoads], 0.5),
-                    percentile(pairedDifferences(t[kUnmapped], t[kMapped]), 0.5),
-                    percentile(pairedDifferences(t[kManyLoads], t[kNoLoad]), 0.5));
+                    row.medians[kNoLoad], row.medians[kMapped], row.medians[kUnmapped],
+                    row.medians[kManyLoads], row.unmappedLessMapped, row.manyLoadsLessNone);
     }
 }
 

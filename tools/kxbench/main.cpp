@@ -5,12 +5,14 @@
 // would move a ratio of two separate medians by whatever share of it each side happened to see.
 
 #include "AfterLoads.h"
+#include "BareIdentifier.h"
 #include "BenchKeyKinds.h"
 #include "CallTime.h"
 #include "DiscoveryNames.h"
 #include "HostServicesControl.h"
 #include "KXProvider.h"
 #include "LoadedModule.h"
+#include "PairRuns.h"
 #include "ProgramFolder.h"
 #include "RatioStatistics.h"
 #include "WorkerTeam.h"
@@ -35,7 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 using kxbench::kBenchKeyKinds;
 using kxbench::measureAfterLoads;
-using kxbench::timeCall;
 
 struct Settings {
     int rounds = 400;
@@ -82,20 +83,35 @@ public:
     // The floor of every query: the discovery library loaded, called once and freed, by the
     // four raw calls and nothing else.
     bool baselineQuery() const {
+        kx::KxSystemInfo record = kx::makeBlankRecord();
+        return fetchRecord(record);
+    }
+
+    // The identifier's floor: the same, then the identifier formatted from the record just
+    // fetched with Boost.Format in its default configuration, the work its text form mandates.
+    bool formattedBaselineQuery() const {
+        kx::KxSystemInfo record = kx::makeBlankRecord();
+        const bool filled = fetchRecord(record);
+        textSink_ = kxbench::bareIdentifierText(record.oemId);
+        return filled;
+    }
+
+private:
+    bool fetchRecord(kx::KxSystemInfo& record) const {
         const HMODULE library = LoadLibraryA(discoveryPath_.c_str());
         if (library == nullptr) {
             return false;
         }
         const auto getUpdKxInfo = reinterpret_cast<kx::GetUpdKxInfoFn>(
             reinterpret_cast<void (*)()>(GetProcAddress(library, kx::kDiscoveryEntryName)));
-        kx::KxSystemInfo record = kx::makeBlankRecord();
         const bool filled = getUpdKxInfo != nullptr && getUpdKxInfo(&record) == 0;
         FreeLibrary(library);
         return filled;
     }
 
-private:
     std::string discoveryPath_;
+    // Where the formatted identifier goes, so that its formatting is not optimised away.
+    mutable std::string textSink_;
     kxtools::LoadedModule provider_;
     kx::GetValueFn getValue_;
 };
@@ -109,77 +125,89 @@ struct Unit {
 const Unit kMicroseconds = {"us", 1};
 const Unit kQueriesPerSecond = {"q/s", 0};
 
-// One row: each side's median and the spread of the ratios within the pairs; with --pairs,
-// every pair below it, so that the row can be recomputed and a drift or a second mode seen.
-void printRow(const std::string& label, const std::vector<double>& provider,
-              const std::vector<double>& baseline, const std::vector<double>& ratios,
-              const Unit& unit, const Settings& settings) {
-    const kxbench::Spread ratio = kxbench::spreadOf(ratios);
-    std::printf("%-13s %10.*f %-3s %10.*f %-3s  %.3f  [%.3f %.3f]  %.3f\n", label.c_str(),
-                unit.decimals, kxbench::percentile(provider, 0.5), unit.name, unit.decimals,
-                kxbench::percentile(baseline, 0.5), unit.name, ratio.median, ratio.lower,
+// What one baseline gives a row: its median and the ratios within the pairs.
+struct BaselineColumns {
+    const std::vector<double>& times;
+    std::vector<double> ratios;
+};
+
+void printBaseline(const BaselineColumns& baseline, const Unit& unit) {
+    const kxbench::Spread ratio = kxbench::spreadOf(baseline.ratios);
+    std::printf(" %10.*f %-3s  %.3f  [%.3f %.3f]  %.3f", unit.decimals,
+                kxbench::percentile(baseline.times, 0.5), unit.name, ratio.median, ratio.lower,
                 ratio.upper, ratio.upper - ratio.lower);
+}
+
+// One row: TN_GetValue's median, then for each baseline its median and the spread of the ratios
+// within the pairs; with --pairs, every pair below it, so that the row can be recomputed and a
+// drift or a second mode seen.
+void printRow(const std::string& label, const std::vector<double>& provider,
+              const std::vector<BaselineColumns>& baselines, const Unit& unit,
+              const Settings& settings) {
+    std::printf("%-13s %10.*f %-3s", label.c_str(), unit.decimals,
+                kxbench::percentile(provider, 0.5), unit.name);
+    for (const BaselineColumns& baseline : baselines) {
+        printBaseline(baseline, unit);
+    }
+    std::printf("\n");
     if (settings.showPairs) {
-        for (std::size_t i = 0; i < ratios.size(); ++i) {
-            std::printf("  pair %-6zu %10.*f %-3s %10.*f %-3s  %.3f\n", i + 1, unit.decimals,
-                        provider[i], unit.name, unit.decimals, baseline[i], unit.name, ratios[i]);
+        for (std::size_t i = 0; i < provider.size(); ++i) {
+            std::printf("  pair %-6zu %10.*f %-3s", i + 1, unit.decimals, provider[i], unit.name);
+            for (const BaselineColumns& baseline : baselines) {
+                std::printf(" %10.*f %-3s  %.3f", unit.decimals, baseline.times[i], unit.name,
+                            baseline.ratios[i]);
+            }
+            std::printf("\n");
         }
     }
 }
 
-void printHeader(const char* first) {
-    std::printf("%-13s %14s %14s  %-5s  %-13s  %s\n", first, "TN_GetValue", "baseline", "ratio",
+void printHeader(const char* first, bool formattedBaseline) {
+    std::printf("%-13s %14s %14s  %-5s  %-13s  %s", first, "TN_GetValue", "baseline", "ratio",
                 "[25%   75%]", "IQR");
+    if (formattedBaseline) {
+        std::printf("   %14s  %-5s  %-13s  %s", "+Boost.Format", "ratio", "[25%   75%]", "IQR");
+    }
+    std::printf("\n");
 }
 
-// One query of each per pair, the order alternating from one pair to the next so that neither
-// side always runs on the caches and the loader state the other leaves. By default the key
-// kinds take turns within each round. With --loads-between, each kind's pairs run in a block of
-// their own, each pair after that many untimed loads of the discovery library: the loader's
-// work between two queries of one kind is then set, where otherwise the other kinds' queries
-// bring it.
+// One query of each side per pair, the order reversed from one pair to the next so that no
+// side always runs on the caches and the loader state another leaves (PairRuns.h). By default
+// the key kinds take turns within each round. With --loads-between, each kind's pairs run in a
+// block of their own, each pair after that many untimed loads of the discovery library: the
+// loader's work between two queries of one kind is then set, where otherwise the other kinds'
+// queries bring it. The identifier has a second baseline in the same pair: the bare calls and
+// its Boost.Format, the floor of its query.
 void measureKeyKinds(const Bench& bench, const Settings& settings) {
-    const std::size_t kinds = std::size(kBenchKeyKinds);
-    std::vector<std::vector<double>> provider(kinds), baseline(kinds);
-    const auto floor = [&bench] { bench.baselineQuery(); };
-    const auto measurePair = [&](int round, std::size_t k) {
-        const std::string key = kBenchKeyKinds[k].key;
-        const auto viaProvider = [&bench, &key] { bench.providerQuery(key); };
-        if ((round + static_cast<int>(k)) % 2 == 0) {
-            provider[k].push_back(timeCall(viaProvider));
-            baseline[k].push_back(timeCall(floor));
-        } else {
-            baseline[k].push_back(timeCall(floor));
-            provider[k].push_back(timeCall(viaProvider));
-        }
-    };
-    if (settings.kindBlocks) {
-        for (std::size_t k = 0; k < kinds; ++k) {
-            for (int round = 0; round < settings.rounds; ++round) {
-                for (int load = 0; load < settings.loadsBetween; ++load) {
-                    bench.baselineQuery();
-                }
-                measurePair(round, k);
-            }
-        }
-    } else {
-        for (int round = 0; round < settings.rounds; ++round) {
-            for (std::size_t k = 0; k < kinds; ++k) {
-                measurePair(round, k);
-            }
+    std::vector<std::vector<kxbench::Work>> kinds;
+    for (const kxbench::BenchKeyKind& kind : kBenchKeyKinds) {
+        const std::string key = kind.key;
+        kinds.push_back(
+            {[&bench, key] { bench.providerQuery(key); }, [&bench] { bench.baselineQuery(); }});
+        if (kind.formatsIdentifier) {
+            kinds.back().push_back([&bench] { bench.formattedBaselineQuery(); });
         }
     }
+    const kxbench::PairTimes times =
+        kxbench::runPairs(kinds, {settings.rounds, settings.kindBlocks, settings.loadsBetween},
+                          [&bench] { bench.baselineQuery(); });
+
     std::printf("single queries, %d pairs per key kind", settings.rounds);
     if (settings.kindBlocks) {
         std::printf(", one kind at a time, %d untimed loads before each pair",
                     settings.loadsBetween);
     }
-    std::printf("; the times are medians, the ratio is TN_GetValue's time\nover the baseline's "
-                "within each pair:\n");
-    printHeader("key kind");
-    for (std::size_t k = 0; k < kinds; ++k) {
-        printRow(kBenchKeyKinds[k].name, provider[k], baseline[k],
-                 kxbench::pairedRatios(provider[k], baseline[k]), kMicroseconds, settings);
+    std::printf("; the times are medians, each ratio is TN_GetValue's time\nover that "
+                "baseline's within each pair; +Boost.Format is the baseline and the identifier's "
+                "text:\n");
+    printHeader("key kind", true);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        const std::vector<double>& provider = times[k][0];
+        std::vector<BaselineColumns> baselines;
+        for (std::size_t side = 1; side < times[k].size(); ++side) {
+            baselines.push_back({times[k][side], kxbench::pairedRatios(provider, times[k][side])});
+        }
+        printRow(kBenchKeyKinds[k].name, provider, baselines, kMicroseconds, settings);
     }
 }
 
@@ -213,7 +241,7 @@ void measureThreads(const Bench& bench, const Settings& settings) {
                 "over TN_GetValue's within each pair:\n",
                 settings.threadRounds, settings.roundMilliseconds, settings.threadKind.c_str(),
                 held ? "held" : "not held");
-    printHeader("threads");
+    printHeader("threads", false);
     for (const int threads : settings.threadCounts) {
         std::vector<double> provider, baseline;
         std::atomic<unsigned> next{0};
@@ -235,8 +263,9 @@ void measureThreads(const Bench& bench, const Settings& settings) {
             }
         }
         // As for the times above, TN_GetValue's cost over the baseline's.
-        printRow(std::to_string(threads), provider, baseline,
-                 kxbench::pairedRatios(baseline, provider), kQueriesPerSecond, settings);
+        printRow(std::to_string(threads), provider,
+                 {{baseline, kxbench::pairedRatios(baseline, provider)}}, kQueriesPerSecond,
+                 settings);
     }
 }
 

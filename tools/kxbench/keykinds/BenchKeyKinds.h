@@ -9,12 +9,14 @@ namespace kxbench {
 struct BenchKeyKind {
     const char* name;
     const char* key;
+    // Whether the kind's floor includes the identifier's Boost.Format (BareIdentifier.h).
+    bool formatsIdentifier = false;
 };
 
 inline constexpr BenchKeyKind kBenchKeyKinds[] = {
     {"decimal", "KX_System.ChipsetVersion"},
     {"version", "KX_System.FWVersion"},
-    {"identifier", "KX_System.OEMId"},
+    {"identifier", "KX_System.OEMId", true},
     {"manufacturer", "KX_System.SystemManufacturer"},
     {"component", "KX_System.Firmware.LOCL.FwVer"},
     {"unknown", "KX_System.NotAKey"},

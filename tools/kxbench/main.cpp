@@ -11,6 +11,7 @@
 #include "DiscoveryNames.h"
 #include "HostServicesControl.h"
 #include "KXProvider.h"
+#include "LibrarySearch.h"
 #include "LoadedModule.h"
 #include "PairRuns.h"
 #include "ProgramFolder.h"
@@ -97,8 +98,11 @@ public:
     }
 
 private:
+    // Loaded as the provider loads it, with the same search order: its cost is part of both
+    // sides of every ratio.
     bool fetchRecord(kx::KxSystemInfo& record) const {
-        const HMODULE library = LoadLibraryA(discoveryPath_.c_str());
+        const HMODULE library =
+            LoadLibraryExA(discoveryPath_.c_str(), nullptr, kx::libraryLoadFlags(discoveryPath_));
         if (library == nullptr) {
             return false;
         }

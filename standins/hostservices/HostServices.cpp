@@ -141,9 +141,8 @@ void setLoggerThrows(bool throws) {
 } // namespace hostservices
 
 const hostservices::ControlTable* KxHostServicesControlTable() {
-    static const hostservices::ControlTable table{hostservices::setSetting,
-                                                  hostservices::clearSetting,
-                                                  hostservices::takeLogLines,
-                                                  hostservices::setLogEcho};
+    static const hostservices::ControlTable table{
+        hostservices::setSetting, hostservices::clearSetting, hostservices::takeLogLines,
+        hostservices::setLogEcho};
     return &table;
 }

@@ -1,7 +1,7 @@
 """kxquery's JSON held to tools/kxquery/kxquery.schema.json, the schema kxquery carries beside
 it: a document valid against the schema as a script uses it and against its own mode's
-definition ("query", "queryFailure", "explain" or "compare"), with each object's members in the order the
-schema lists them. Validation is Debian's python3-jsonschema."""
+definition ("query", "queryFailure", "explain" or "compare"), with each object's members in the
+order the schema lists them. Validation is Debian's python3-jsonschema."""
 
 import json
 import os

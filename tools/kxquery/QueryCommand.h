@@ -11,7 +11,7 @@ namespace kxquery {
 struct QueryRequest {
     std::vector<std::string> keys;
     bool json;
-    bool escapeValues;    // KEY=VALUE text on a console
+    bool escapeValues; // KEY=VALUE text on a console
     // UTF-8, handed to the provider as 8-bit text; none for --no-bin-path, where the provider
     // finds no setting, as in a host whose services have none.
     std::optional<std::string> binPath;

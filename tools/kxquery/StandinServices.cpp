@@ -28,8 +28,7 @@ kxtools::LoadedModule loadServices(const std::string& path) {
 
 } // namespace
 
-StandinServices::StandinServices()
-    : module_(loadServices(servicesPath())), controls_(nullptr) {
+StandinServices::StandinServices() : module_(loadServices(servicesPath())), controls_(nullptr) {
     const std::string path = servicesPath();
     if (!module_.loaded()) {
         throw Failure("cannot load the stand-in host services " + path + ": " +

@@ -120,26 +120,28 @@ class KxQueryTest(ScratchFolderTest):
         # The support workflow keeps only standard output: kxquery --all --json > values.json.
         empty = os.path.join(self.folder, "empty")
         os.mkdir(empty)
+        throwing = {hostservices_control.LOGGER_THROWS: "1"}
         cases = [
-            ("an empty folder", ["--all", "--bin-path", folder_arg(empty)], {}, 30),
+            ("an empty folder", ["--all", "--bin-path", folder_arg(empty)], {}, 30,
+             "every key failed the same way: the provider cannot load the discovery library"),
             ("a failing discovery library", ["KX_System.FWVersion", "KX_System.FWVersion"],
-             {kxfwscan_control.RESULT: "5"}, 1),
+             {kxfwscan_control.RESULT: "5"}, 1,
+             "every key failed the same way: the discovery library could not fill the record"),
+            # The logger throws before the line is written: there is none to carry.
             ("a query that throws", ["--bin-path", folder_arg(empty), "KX_System.FWVersion",
-                                     "KX_System.FWSize"],
-             {hostservices_control.LOGGER_THROWS: "1"}, 2),
+                                     "KX_System.FWSize"], throwing, 2,
+             "the query failed: logger refused the line: SystemInfoFetch.cpp["),
         ]
-        for name, args, env, keys in cases:
+        for name, args, env, keys, reason in cases:
             with self.subTest(name):
                 result = run("--json", *args, env=env)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 document = kxquery_schema.failure_document(result.stdout, result.stderr)
+                self.assertTrue(document["failure"]["message"][0].startswith(reason), document)
                 self.assertEqual(len(document["values"]), keys)
                 self.assertEqual(set(document["values"].values()), {None})
                 logged = self.log_messages(result.stderr)
-                self.assertEqual("logLine" in document["failure"], bool(logged) and
-                                 "LOGGER" not in str(env))
-        self.assertTrue(document["failure"]["message"][0].startswith(
-            "the query failed: logger refused the line: SystemInfoFetch.cpp["))
+                self.assertEqual(document["failure"].get("logLine") is not None, bool(logged))
 
     def test_no_bin_path_shows_a_missing_setting_every_key_without_value_and_no_log_line(self):
         result = run("--no-bin-path", "KX_System.FWVersion", "KX_System.Firmware.MDMV.Flags")
@@ -188,6 +190,15 @@ class KxQueryTest(ScratchFolderTest):
         self.assertIn(b"FileVersion", version.stdout)
         explain = run_program(program, "--explain", "--json")
         self.assertEqual(explain.returncode, 0, explain.stderr)
+
+        # A DLL of that name that is not kxquery's stand-in, such as a host's own library.
+        os.symlink(fixture("no-entry", "KXFwScan.dll"), os.path.join(installed,
+                                                                     "HostServices.dll"))
+        foreign = run_program(program, "KX_System.FWVersion")
+        self.assertEqual((foreign.returncode, foreign.stdout), (2, b""), foreign.stderr)
+        self.assertEqual(foreign.stderr, ("kxquery: %s exports no KxHostServicesControlTable: it "
+                                          "is not kxquery's stand-in host services\n"
+                                          % services).encode())
 
     def test_missing_dependency_shows_the_diagnosis_without_the_loaders_own_lines(self):
         folder = folder_arg(fixture("missing-dependency"))

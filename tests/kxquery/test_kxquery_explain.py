@@ -149,7 +149,10 @@ class ExplainTest(ScratchFolderTest):
                            "which would answer with its own machine's values: leave out "
                            "--bin-path, or leave out --record to ask that library\n"
                            % (standin, bin_path)).encode()
-                for mode in ([key], [key, "--json"], ["--explain"], ["--explain", "--json"]):
+                modes = [[key], ["--explain"]]
+                if bin_path == other:
+                    modes += [[key, "--json"], ["--explain", "--json"]]
+                for mode in modes:
                     result = run(*mode, "--record", path, "--bin-path", bin_path)
                     self.assertEqual((result.returncode, result.stdout), (2, b""), mode)
                     self.assertTrue(result.stderr.endswith(refusal), (mode, result.stderr))

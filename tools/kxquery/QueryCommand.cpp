@@ -33,14 +33,6 @@ kxtools::LoadedModule loadQuietly(const std::wstring& path) {
     return kxtools::LoadedModule(LoadLibraryW(path.c_str()));
 }
 
-// What to do about a DLL that failed to load: for the wrong kind of file, what it is; for any
-// other error, advice.
-std::string adviceAfterLoad(unsigned long loadError, const std::string& path,
-                            const std::string& advice) {
-    const std::optional<std::string> badFormat = badFormatAfterLoad(loadError, path);
-    return badFormat ? *badFormat : advice;
-}
-
 std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::string>& keys,
                             const hostservices::ControlTable& host, std::vector<QueryLog>& logs) {
     std::vector<Answer> answers;
@@ -67,9 +59,10 @@ void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPa
         if (!failure->loadError) {
             throw Failure("every key failed the same way: " + failure->meaning + "; " + check);
         }
+        // For the wrong kind of file, what it is, in place of the advice for a missing one.
         throw Failure("every key failed the same way: " + failure->meaning + " (" +
                       systemMessage(*failure->loadError, library) + "); " +
-                      adviceAfterLoad(*failure->loadError, library, check) +
+                      badFormatAfterLoad(*failure->loadError, library).value_or(check) +
                       missingImportsAfterLoad(*failure->loadError, library));
     }
     for (const QueryLog& log : logs) {

@@ -139,3 +139,10 @@ void setLoggerThrows(bool throws) {
 }
 
 } // namespace hostservices
+
+const hostservices::ControlTable* KxHostServicesControlTable() {
+    static const hostservices::ControlTable table{
+        hostservices::setSetting, hostservices::clearSetting, hostservices::takeLogLines,
+        hostservices::setLogEcho};
+    return &table;
+}

@@ -37,4 +37,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The controls a program that loads the services at run time uses, instead of importing them:
+// kxquery, which starts without them and says so when they are missing. It finds the table by
+// the export's plain name with GetProcAddress.
+struct ControlTable {
+    void (*setSetting)(const std::string& key, const std::string& value);
+    void (*clearSetting)(const std::string& key);
+    std::vector<std::string> (*takeLogLines)();
+    void (*setLogEcho)(bool echo);
+};
+
+using ControlTableFn = const ControlTable* (*)();
+constexpr char kControlTableExportName[] = "KxHostServicesControlTable";
+
 } // namespace hostservices
+
+extern "C" KX_HOST_API const hostservices::ControlTable* KxHostServicesControlTable();

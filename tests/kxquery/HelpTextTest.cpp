@@ -28,17 +28,42 @@ TEST(HelpText, ListsEveryKeyOfTheTables) {
     }
 }
 
+// The help's paragraphs with their lines joined again, for sentences that wrap.
+std::string unwrapped(const std::string& help) {
+    std::string text;
+    for (std::size_t at = 0; at < help.size(); ++at) {
+        if (help.compare(at, 3, "\n  ") == 0) {
+            text += ' ';
+            at += 2;
+        } else {
+            text += help[at];
+        }
+    }
+    return text;
+}
+
 TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
-    const std::string help = kxquery::helpFooter();
+    const std::string help = unwrapped(kxquery::helpFooter());
     for (const char* text :
-         {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the",
+         {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the stand-in "
+          "host services, the provider or the discovery library failed.",
           "--compare: 0 the records are equal; 1 they differ; 2 an error.",
           "--explain and --capture: 0, or 2 on an error.",
-          "--version: 2 for a provider that is missing, unreadable or of the other C++",
+          "--version: 2 for a provider that is missing, unreadable, not a 32-bit Windows DLL or "
+          "of the other C++ ABI;",
           "Into a pipe or a file the value's bytes go as", "on a console every byte outside",
-          "written as \\xNN", "docs/kxquery.md"}) {
+          "written as \\xNN"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
+}
+
+// The zip holds no source tree: the help points at the manual that ships beside kxquery.
+TEST(HelpText, PointsAtTheManualBesideKxqueryAndSpeaksPlainly) {
+    const std::string help = unwrapped(kxquery::helpFooter());
+    EXPECT_NE(help.find("kxquery.md beside kxquery.exe is the whole manual"), std::string::npos);
+    EXPECT_EQ(help.find("docs/kxquery.md"), std::string::npos);
+    EXPECT_EQ(help.find("provider's source"), std::string::npos);
+    EXPECT_EQ(help.find(" road"), std::string::npos);
 }
 
 // The section of the help under a title, from its heading to the blank line that ends it.

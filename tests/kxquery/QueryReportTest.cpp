@@ -57,6 +57,52 @@ TEST(PlainValues, EscapeOnAConsoleOnlyAndColourWhereItShows) {
     }
 }
 
+// The document a failed query leaves on standard output: the reason, and each key once, null.
+TEST(JsonValues, AFailedQueryIsOneDocumentWithItsReason) {
+    const std::vector<std::string> keys = {"KX_System.FWVersion", "Caf\xe9", "KX_System.FWVersion"};
+    const struct {
+        kxquery::QueryFailure failure;
+        const char* text;
+    } cases[] = {
+        {{{"every key failed the same way: the provider cannot load the discovery library",
+           "KXFwScan.dll imports KXGone.dll, which is neither beside it nor on the DLL search "
+           "path"},
+          "SystemInfoFetch.cpp[40] -> KX Discovery library load failed."},
+         "{\n"
+         "  \"failure\": {\n"
+         "    \"message\": [\n"
+         "      \"every key failed the same way: the provider cannot load the discovery "
+         "library\",\n"
+         "      \"KXFwScan.dll imports KXGone.dll, which is neither beside it nor on the DLL "
+         "search path\"\n"
+         "    ],\n"
+         "    \"logLine\": \"SystemInfoFetch.cpp[40] -> KX Discovery library load failed.\"\n"
+         "  },\n"
+         "  \"values\": {\n"
+         "    \"KX_System.FWVersion\": null,\n"
+         "    \"Caf\xef\xbf\xbd\": null\n"
+         "  }\n"
+         "}\n"},
+        {{{"cannot load the provider C:\\KX\xe9.dll"}, std::nullopt},
+         "{\n"
+         "  \"failure\": {\n"
+         "    \"message\": [\n"
+         "      \"cannot load the provider C:\\\\KX\xef\xbf\xbd.dll\"\n"
+         "    ]\n"
+         "  },\n"
+         "  \"values\": {\n"
+         "    \"KX_System.FWVersion\": null,\n"
+         "    \"Caf\xef\xbf\xbd\": null\n"
+         "  }\n"
+         "}\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        kxquery::writeFailureJson(keys, c.failure, out);
+        EXPECT_EQ(out.str(), c.text);
+    }
+}
+
 TEST(UnansweredKeys, AreNamedWithTheKnownKeyTheyWereProbablyMeantToBe) {
     const std::vector<Answer> answers = {
         {"KX_System.FwVersion", std::nullopt},           // case

@@ -116,6 +116,90 @@ class KxQueryTest(ScratchFolderTest):
                     self.assertTrue(lines[1].startswith("kxquery: every key failed the same way: "))
                     self.assertIn(diagnosis, lines[1])
 
+    def test_a_failed_json_query_still_writes_one_document_with_its_reason(self):
+        # The support workflow keeps only standard output: kxquery --all --json > values.json.
+        empty = os.path.join(self.folder, "empty")
+        os.mkdir(empty)
+        throwing = {hostservices_control.LOGGER_THROWS: "1"}
+        cases = [
+            ("an empty folder", ["--all", "--bin-path", folder_arg(empty)], {}, 30,
+             "every key failed the same way: the provider cannot load the discovery library"),
+            ("a failing discovery library", ["KX_System.FWVersion", "KX_System.FWVersion"],
+             {kxfwscan_control.RESULT: "5"}, 1,
+             "every key failed the same way: the discovery library could not fill the record"),
+            # The logger throws before the line is written: there is none to carry.
+            ("a query that throws", ["--bin-path", folder_arg(empty), "KX_System.FWVersion",
+                                     "KX_System.FWSize"], throwing, 2,
+             "the query failed: logger refused the line: SystemInfoFetch.cpp["),
+        ]
+        for name, args, env, keys, reason in cases:
+            with self.subTest(name):
+                result = run("--json", *args, env=env)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                document = kxquery_schema.failure_document(result.stdout, result.stderr)
+                self.assertTrue(document["failure"]["message"][0].startswith(reason), document)
+                self.assertEqual(len(document["values"]), keys)
+                self.assertEqual(set(document["values"].values()), {None})
+                logged = self.log_messages(result.stderr)
+                self.assertEqual(document["failure"].get("logLine") is not None, bool(logged))
+
+    def test_no_bin_path_shows_a_missing_setting_every_key_without_value_and_no_log_line(self):
+        result = run("--no-bin-path", "KX_System.FWVersion", "KX_System.Firmware.MDMV.Flags")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr, b'kxquery: no value for key "KX_System.FWVersion"\n'
+                                        b'kxquery: no value for key '
+                                        b'"KX_System.Firmware.MDMV.Flags"\n')
+        as_json = run("--no-bin-path", "--all", "--json")
+        self.assertEqual(as_json.returncode, 1, as_json.stderr)
+        self.assertEqual(set(json.loads(as_json.stdout).values()), {None})
+        self.assertEqual(self.log_messages(as_json.stderr), [])
+        source = windows_path(self.write_record("r.record", record()))
+        key = ["KX_System.FWVersion"]
+        for other in (["--bin-path", folder_arg(self.folder), *key], ["--record", source, *key],
+                      ["--explain"], ["--capture", windows_path(os.path.join(self.folder, "c"))]):
+            with self.subTest(other=other):
+                refused = run("--no-bin-path", *other)
+                self.assertEqual((refused.returncode, refused.stdout), (2, b""), refused.stderr)
+                self.assertIn(b"--no-bin-path", refused.stderr)
+                self.assertIn(other[0].encode(), refused.stderr)
+
+    def test_without_its_stand_in_services_kxquery_says_so_and_still_tells_its_version(self):
+        # kxquery installed in a folder of its own, HostServices.dll left out.
+        installed = os.path.join(self.folder, "kxquery")
+        os.mkdir(installed)
+        for entry in os.listdir(bin_dir()):
+            if entry != "HostServices.dll":
+                os.symlink(os.path.join(bin_dir(), entry), os.path.join(installed, entry))
+        program = os.path.join(installed, "kxquery.exe")
+        services = windows_path(os.path.join(installed, "HostServices.dll"))
+        message = ("kxquery: cannot load the stand-in host services %s: Module not found. (error "
+                   "126); a query needs HostServices.dll beside kxquery.exe: copy the kxquery "
+                   "folder whole\n" % services).encode()
+        for args in (["KX_System.FWVersion"], ["--all", "--json"]):
+            with self.subTest(args=args):
+                result = run_program(program, *args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr, message)
+                if "--json" in args:
+                    kxquery_schema.failure_document(result.stdout, result.stderr)
+                else:
+                    self.assertEqual(result.stdout, b"")
+        version = run_program(program, "--version")
+        self.assertEqual(version.returncode, 0, version.stderr)
+        self.assertIn(b"FileVersion", version.stdout)
+        explain = run_program(program, "--explain", "--json")
+        self.assertEqual(explain.returncode, 0, explain.stderr)
+
+        # A DLL of that name that is not kxquery's stand-in, such as a host's own library.
+        os.symlink(fixture("no-entry", "KXFwScan.dll"), os.path.join(installed,
+                                                                     "HostServices.dll"))
+        foreign = run_program(program, "KX_System.FWVersion")
+        self.assertEqual((foreign.returncode, foreign.stdout), (2, b""), foreign.stderr)
+        self.assertEqual(foreign.stderr, ("kxquery: %s exports no KxHostServicesControlTable: it "
+                                          "is not kxquery's stand-in host services\n"
+                                          % services).encode())
+
     def test_missing_dependency_shows_the_diagnosis_without_the_loaders_own_lines(self):
         folder = folder_arg(fixture("missing-dependency"))
         result = run("--bin-path", folder, "KX_System.FWVersion")
@@ -402,7 +486,10 @@ class KxQueryTest(ScratchFolderTest):
             with self.subTest(args=args):
                 result = run("--provider", other_abi, *args)
                 self.assertEqual(result.returncode, 2, result.stderr)
-                self.assertEqual(result.stdout, b"")
+                if "--json" in args:
+                    kxquery_schema.failure_document(result.stdout, result.stderr)
+                else:
+                    self.assertEqual(result.stdout, b"")
                 self.assertEqual(result.stderr.decode().splitlines(), [
                     "kxquery: " + build_identity.other_abi_refusal(
                         other_abi, os.environ["KX_VERSION"])])

@@ -130,12 +130,46 @@ class ExplainTest(ScratchFolderTest):
         self.assertEqual(from_library.returncode, 0, from_library.stderr)
         self.assertEqual(from_library.stdout, self.explain(data))
 
-    def test_a_replayed_record_takes_no_bin_path_and_warns_about_none(self):
-        data = record(entries=[(b"LOCL", 1)])
-        sample = windows_path(os.path.join(bin_dir(), "sample-kxfwscan"))
-        for bin_path in ("", sample, folder_arg(os.path.join(self.folder, "nowhere"))):
+    def test_a_record_replays_only_through_the_stand_in_in_both_modes(self):
+        # Another working library, of another machine, in the bin path: a replay through it
+        # would give that machine's values.
+        data = record(manufacturer=b"Recorded Machine", entries=[(b"LOCL", 1)])
+        path = windows_path(self.write_record("kx2.record", data))
+        key = "KX_System.SystemManufacturer"
+        sample = os.path.join(bin_dir(), "sample-kxfwscan")
+        other = folder_arg(fixture("other-machine"))
+        self.assertEqual(run("--bin-path", other, key).stdout,
+                         b"KX_System.SystemManufacturer=Other Machine Inc\n")
+        standin = windows_path(os.path.join(sample, "KXFwScan.dll"))
+        for bin_path in (other, windows_path(sample), "",
+                         folder_arg(os.path.join(self.folder, "nowhere"))):
             with self.subTest(bin_path=bin_path):
-                self.assertEqual(self.explain(data, "--bin-path", bin_path), self.explain(data))
+                refusal = ("kxquery: --record replays the record only through the stand-in "
+                           "discovery library %s, and --bin-path names another, %sKXFwScan.dll, "
+                           "which would answer with its own machine's values: leave out "
+                           "--bin-path, or leave out --record to ask that library\n"
+                           % (standin, bin_path)).encode()
+                modes = [[key], ["--explain"]]
+                if bin_path == other:
+                    modes += [[key, "--json"], ["--explain", "--json"]]
+                for mode in modes:
+                    result = run(*mode, "--record", path, "--bin-path", bin_path)
+                    self.assertEqual((result.returncode, result.stdout), (2, b""), mode)
+                    self.assertTrue(result.stderr.endswith(refusal), (mode, result.stderr))
+
+        # The stand-in's own folder, however it is spelt, replays as before, in both modes.
+        spellings = [folder_arg(sample), windows_path(sample).replace("\\", "/") + "/",
+                     folder_arg(sample).upper(),
+                     folder_arg(os.path.join(bin_dir(), "fixtures", os.pardir, "sample-kxfwscan"))]
+        for spelling in [None] + spellings:
+            with self.subTest(spelling=spelling):
+                bin_path = [] if spelling is None else ["--bin-path", spelling]
+                query = run(key, "--json", "--record", path, *bin_path)
+                explain = run("--explain", "--json", "--record", path, *bin_path)
+                self.assertEqual((query.returncode, explain.returncode), (0, 0), query.stderr)
+                shown = [f for f in json.loads(explain.stdout)["fields"] if f.get("key") == key]
+                self.assertEqual(json.loads(query.stdout), {key: "Recorded Machine"})
+                self.assertEqual([f["value"] for f in shown], ["Recorded Machine"])
 
     def test_colour_never_reaches_a_pipe(self):
         data = record(entries=[(b"LOCL", 1)])
@@ -309,6 +343,15 @@ WRITER_FAULTS = [
      lambda part: part.update(index=4)),
     ("query", "a value that is no text", lambda d: d,
      lambda part: part.update({"KX_System.Capabilities": 7})),
+    ("queryFailure", "a failure without its message", lambda d: d["failure"],
+     lambda part: part.pop("message")),
+    ("queryFailure", "an empty message", lambda d: d["failure"],
+     lambda part: part.update(message=[])),
+    ("queryFailure", "a value beside the failure", lambda d: d["values"],
+     lambda part: part.update({"KX_System.FWSize": "8192"})),
+    ("queryFailure", "a log line that is not the provider's", lambda d: d["failure"],
+     lambda part: part.update(logLine="kxquery: " + part["logLine"])),
+    ("queryFailure", "no values", lambda d: d, lambda part: part.pop("values")),
 ]
 
 
@@ -323,11 +366,14 @@ class JsonSchemaTest(ScratchFolderTest):
             capabilities=8, entries=[(b"LOCL", 1), (b"LOCL", 12), (b"WCOD", 3), (b"MDMV", 4)]))
         runs = {"explain": ["--explain", "--record", windows_path(first)],
                 "compare": ["--compare", windows_path(first), windows_path(second)],
-                "query": ["--all", "--record", windows_path(first), "KX_System.Missing"]}
+                "query": ["--all", "--record", windows_path(first), "KX_System.Missing"],
+                "queryFailure": ["KX_System.FWVersion", "--bin-path",
+                                 folder_arg(fixture("missing-dependency"))]}
         documents = {}
         for mode, args in runs.items():
             result = run(*args, "--json")
-            self.assertIn(result.returncode, (0, 1), result.stderr)
+            self.assertIn(result.returncode, (2,) if mode == "queryFailure" else (0, 1),
+                          result.stderr)
             documents[mode] = json.loads(result.stdout.decode("utf-8"))
         return documents
 

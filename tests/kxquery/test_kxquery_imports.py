@@ -8,6 +8,7 @@ import re
 import shutil
 import unittest
 
+import kxquery_schema
 from windows_program import ScratchFolderTest, fixture, folder_arg, kxquery, windows_path
 
 NOWHERE = ", which is neither beside it nor on the DLL search path"
@@ -20,6 +21,13 @@ OUTSIDE_SAFE_SEARCH = (", which lies only in the current folder or on PATH: the 
 DIAGNOSIS = ("kxquery: every key failed the same way: the provider cannot load the discovery "
              "library (Module not found. (error 126)); check that the bin path names the folder "
              "that holds KXFwScan.dll and ends with a backslash")
+
+
+REFUSED_32_BIT = (" is a 32-bit DLL the loader refused; its headers are sound but the rest is "
+                  "damaged or cut short: copy KXProvider.dll again from its package")
+SIXTY_FOUR_BIT = (" is a 64-bit DLL; a 32-bit program loads only 32-bit DLLs: use the 32-bit "
+                  "build of %s")
+NOT_A_DLL = " is not a Windows DLL; the file holds no Windows image: put the real %s in its place"
 
 
 def without_line_number(line):
@@ -59,7 +67,12 @@ class MissingImportTest(ScratchFolderTest):
                 cannot_load(beside, "Module not found. (error 126)"),
                 "kxquery: KXProvider.dll imports KXNowhere.dll" + BESIDE_ONLY]),
             ("a truncated provider: no import line", ["--provider", truncated], [
-                cannot_load(truncated, "Bad EXE format for %1. (error 193)")]),
+                cannot_load(truncated, "Bad EXE format for %s. (error 193); %s" % (
+                    truncated, truncated) + REFUSED_32_BIT)]),
+            ("the provider's import beside it, the path with forward slashes",
+             ["--provider", beside.replace("\\", "/")], [
+                 cannot_load(beside.replace("\\", "/"), "Module not found. (error 126)"),
+                 "kxquery: KXProvider.dll imports KXNowhere.dll" + BESIDE_ONLY]),
             ("the discovery library's import is nowhere",
              ["--bin-path", folder_arg(fixture("missing-dependency"))], [
                  "SystemInfoFetch.cpp[N] -> KX Discovery library load failed. Cause: "
@@ -77,9 +90,46 @@ class MissingImportTest(ScratchFolderTest):
                 with self.subTest(name, keys=keys):
                     result = kxquery(*args, *keys)
                     self.assertEqual(result.returncode, 2, result.stderr)
-                    self.assertEqual(result.stdout, b"")
+                    if "--json" in keys:
+                        kxquery_schema.failure_document(result.stdout, result.stderr)
+                    else:
+                        self.assertEqual(result.stdout, b"")
                     self.assertEqual([without_line_number(line) for line in
                                       result.stderr.decode("latin-1").splitlines()], lines)
+
+    def test_a_dll_of_the_wrong_kind_is_named_for_what_it_is_with_no_insert_left(self):
+        text = windows_path(self.write_record("KXProvider.dll", b"not a library"))
+        wide = windows_path(fixture("x64", "KXFwScan.dll"))
+        wide_folder = folder_arg(fixture("x64"))
+        library = wide_folder + "KXFwScan.dll"
+        not_found = "Bad EXE format for %s. (error 193); %s"
+        target = windows_path(os.path.join(self.folder, "kx.record"))
+        cases = [
+            (["--provider", text, "KX_System.FWVersion"],
+             [cannot_load(text, not_found % (text, text) + NOT_A_DLL % "KXProvider.dll")]),
+            (["--provider", wide, "KX_System.FWVersion"],
+             [cannot_load(wide, not_found % (wide, wide) + SIXTY_FOUR_BIT % "KXFwScan.dll")]),
+            (["--bin-path", wide_folder, "KX_System.FWVersion"], [
+                "SystemInfoFetch.cpp[N] -> KX Discovery library load failed. Cause: "
+                "LoadLibrary(" + library + ") Failed. errorCode: 193",
+                "kxquery: every key failed the same way: the provider cannot load the discovery "
+                "library (Bad EXE format for %s. (error 193)); %s" % (library, library) +
+                SIXTY_FOUR_BIT % "KXFwScan.dll"]),
+            (["--bin-path", wide_folder, "--explain"],
+             ["kxquery: cannot load the discovery library %s: " % library +
+              not_found % (library, library) + SIXTY_FOUR_BIT % "KXFwScan.dll"]),
+            (["--bin-path", wide_folder, "--capture", target],
+             ["kxquery: capture failed, nothing written: cannot load the discovery library %s: "
+              % library + not_found % (library, library) + SIXTY_FOUR_BIT % "KXFwScan.dll"]),
+        ]
+        for args, lines in cases:
+            with self.subTest(args=args):
+                result = kxquery(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual([without_line_number(line) for line in
+                                  result.stderr.decode("latin-1").splitlines()], lines)
+                self.assertNotIn(b"%1", result.stderr)
 
     def test_capture_and_explain_name_the_discovery_librarys_missing_import(self):
         bin_path = folder_arg(fixture("missing-dependency"))

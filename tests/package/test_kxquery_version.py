@@ -20,12 +20,31 @@ def own_file_version():
                                         build_identity.identity_pattern())
 
 
+def unreadable_file(folder):
+    """A file that is there but that this user cannot open, as the program sees it, or None: a
+    file without permissions, or, for root, who may open that, another process's memory."""
+    locked = os.path.join(folder, "locked.dll")
+    with open(locked, "wb") as file:
+        file.write(b"MZ")
+    os.chmod(locked, 0)
+    for candidate in (locked, "/proc/1/mem"):
+        try:
+            open(candidate, "rb").close()
+        except PermissionError:
+            return windows_path(candidate)
+        except OSError:
+            continue
+    return None
+
+
 class KxQueryVersionTest(ScratchFolderTest):
     def test_version_names_the_provider_and_what_its_resource_says(self):
         not_a_library = self.write_record("KXProvider.dll", b"not a library")
         provider = windows_path(os.path.join(bin_dir(), "KXProvider.dll"))
         missing = windows_path(os.path.join(self.folder, "nowhere", "KXProvider.dll"))
         host_services = windows_path(os.path.join(bin_dir(), "HostServices.dll"))
+        x64 = windows_path(fixture("x64", "KXFwScan.dll"))
+        unreadable = unreadable_file(self.folder)
         own = own_file_version()
         cases = [
             ("its own copy by default", [], provider, own, 0),
@@ -36,13 +55,20 @@ class KxQueryVersionTest(ScratchFolderTest):
             ("a library without a version", ["--provider", host_services], host_services,
              "carries no version resource", 0),
             ("a file that is not a library", ["--provider", windows_path(not_a_library)],
-             windows_path(not_a_library), "carries no version resource", 0),
+             windows_path(not_a_library), "not a Windows DLL; the file holds no Windows image: "
+             "put the real KXProvider.dll in its place", 2),
+            ("a 64-bit library", ["--provider", x64], x64, "a 64-bit DLL; a 32-bit program loads "
+             "only 32-bit DLLs: use the 32-bit build of KXProvider.dll", 2),
+            ("a file that cannot be read", ["--provider", unreadable or "-"], unreadable,
+             "cannot be read: Permission denied", 2),
             ("a folder", ["--provider", windows_path(self.folder)], windows_path(self.folder),
              "a folder, not a file", 2),
         ]
         first = re.escape("kxquery %s (" % VERSION) + build_identity.identity_pattern() + r"\)"
         for name, args, shown, outcome, status in cases:
             with self.subTest(name):
+                if shown is None:
+                    self.skipTest("every file can be read here")
                 result = kxquery(*(args if "--version" in args else ["--version"] + args))
                 self.assertEqual(result.returncode, status, result.stderr)
                 lines = result.stdout.decode().splitlines()

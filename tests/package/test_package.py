@@ -161,6 +161,20 @@ class PackageTest(package_files.UnpackedPackages):
         with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
             self.assertIn(MANUAL.replace("/", "\\"), file.read())
 
+    def test_kxquery_without_its_stand_in_services_says_so_and_still_starts(self):
+        # kxquery loads HostServices.dll itself, at run time: it imports no copy of it.
+        kxquery = os.path.join(self.root, "kxquery", "kxquery.exe")
+        self.assertNotIn("hostservices.dll", PeImage(kxquery).imports())
+        with tempfile.TemporaryDirectory(prefix="kx-no-services-") as copy:
+            for name in os.listdir(os.path.dirname(kxquery)):
+                if name != "HostServices.dll":
+                    os.symlink(os.path.join(self.root, "kxquery", name), os.path.join(copy, name))
+            program = windows_path(os.path.join(copy, "kxquery.exe"))
+            query = run(program, "--all", cwd=copy)
+            self.assertEqual(query.returncode, 2, query.stderr)
+            self.assertIn(b"a query needs HostServices.dll beside kxquery.exe", query.stderr)
+            self.assertEqual(run(program, "--version", cwd=copy).returncode, 0)
+
     def test_symbols_package_holds_the_debug_file_each_binary_links_to(self):
         self.assertEqual(self.files(self.symbols), sorted(b + ".debug" for b in BINARIES))
         for path in BINARIES:

@@ -171,11 +171,13 @@ class PackageReadmeTest(unittest.TestCase):
     def test_shows_the_support_workflow_and_every_exit_status(self):
         steps = ["--capture kx.record", "--explain --record kx.record",
                  "--compare before.record kx.record", "--all --record kx.record", "--json",
-                 "queries 0 every key answered, 1 some key has no value, 2 a usage error",
+                 "queries 0 every key answered, 1 some key has no value, 2 a usage error, a "
+                 "file, the stand-in host services (HostServices.dll beside kxquery.exe), the "
+                 "provider or the discovery library failed",
                  "--compare 0 the records are equal, 1 they differ, 2 an error",
                  "--explain, --capture 0, or 2 on an error",
-                 "--version 2 for a provider that is missing, unreadable or built for the other "
-                 "C++ ABI, 0 otherwise"]
+                 "--version 2 for a provider that is missing, unreadable, not a 32-bit Windows "
+                 "DLL or built for the other C++ ABI, 0 otherwise"]
         for flavour in FLAVOURS:
             text = " ".join(self.readme(flavour).decode("utf-8").split())
             for step in steps:

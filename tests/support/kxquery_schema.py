@@ -1,7 +1,7 @@
 """kxquery's JSON held to tools/kxquery/kxquery.schema.json, the schema kxquery carries beside
 it: a document valid against the schema as a script uses it and against its own mode's
-definition ("query", "explain" or "compare"), with each object's members in the order the
-schema lists them. Validation is Debian's python3-jsonschema."""
+definition ("query", "queryFailure", "explain" or "compare"), with each object's members in the
+order the schema lists them. Validation is Debian's python3-jsonschema."""
 
 import json
 import os
@@ -83,3 +83,21 @@ def check(document, definition):
     held = set()
     _held_members(document, SCHEMA["$defs"][definition], "#/$defs/" + definition, held)
     return held
+
+
+def failure_document(stdout, stderr):
+    """The document a failed --json query leaves on standard output, held to the schema's
+    "queryFailure" and to standard error: its message is kxquery's lines there, each without
+    "kxquery: ", and its log line, where it has one, the provider's line there."""
+    document = json.loads(stdout.decode("utf-8"))
+    check(document, "queryFailure")
+    lines = stderr.decode("utf-8", "replace").splitlines()
+    own = [line[len("kxquery: "):] for line in lines
+           if line.startswith("kxquery: ") and not line.startswith("kxquery: warning: ")]
+    if document["failure"]["message"] != own:
+        raise AssertionError("the message %r is not kxquery's lines %r" % (
+            document["failure"]["message"], own))
+    if "logLine" in document["failure"] and document["failure"]["logLine"] not in lines:
+        raise AssertionError("the log line %r is not on standard error" %
+                             document["failure"]["logLine"])
+    return document

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kxquery {
 
@@ -27,7 +28,8 @@ namespace kxquery {
 constexpr int kSucceeded = 0;      // every key answered, a record explained, records equal
 constexpr int kSomeUnanswered = 1; // some key has no value
 constexpr int kRecordsDiffer = 1;  // --compare: the two records differ
-constexpr int kFailed = 2;         // usage, a file, the provider or the discovery chain failed
+// Usage, a file, the stand-in host services, the provider or the discovery chain failed.
+constexpr int kFailed = 2;
 
 class Failure : public std::runtime_error {
 public:
@@ -40,14 +42,23 @@ private:
     int status_;
 };
 
+// The failure's lines, as reportFailure writes them and --json carries them.
+inline std::vector<std::string> messageLines(const Failure& failure) {
+    const std::string message = failure.what();
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= message.size();) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        lines.push_back(message.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 // Writes each of the failure's lines after "kxquery: " and gives the exit status it stands
 // for.
 inline int reportFailure(const Failure& failure, std::ostream& err) {
-    const std::string message = failure.what();
-    for (std::size_t start = 0; start <= message.size();) {
-        const std::size_t end = std::min(message.find('\n', start), message.size());
-        err << "kxquery: " << message.substr(start, end - start) << '\n';
-        start = end + 1;
+    for (const std::string& line : messageLines(failure)) {
+        err << "kxquery: " << line << '\n';
     }
     return failure.status();
 }

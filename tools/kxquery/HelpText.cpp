@@ -98,14 +98,14 @@ std::vector<Section> sections() {
           "--compare. Colour only on a console; --no-color turns it off."}},
         {"Exit status",
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
-          "provider or the discovery road failed.",
+          "stand-in host services, the provider or the discovery library failed.",
           "--compare: 0 the records are equal; 1 they differ; 2 an error.",
           "--explain and --capture: 0, or 2 on an error.",
-          "--version: 2 for a provider that is missing, unreadable or of the other C++ ABI; "
-          "0 otherwise, a provider without a version resource included."}},
+          "--version: 2 for a provider that is missing, unreadable, not a 32-bit Windows DLL or "
+          "of the other C++ ABI; 0 otherwise, a provider without a version resource included."}},
         {"More",
-         {"docs/kxquery.md in the provider's source is the whole manual; README.txt in the "
-          "package shows the support workflow."}},
+         {"kxquery.md beside kxquery.exe is the whole manual; README.txt in the package shows "
+          "the support workflow."}},
     };
 }
 

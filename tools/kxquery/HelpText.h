@@ -1,7 +1,7 @@
 #pragma once
 
 // The part of kxquery --help after the options, kept short: keys, output, the modes, exit
-// status, and where the manual is (docs/kxquery.md).
+// status, and where the manual is (kxquery.md beside kxquery.exe).
 // The keys are listed from the provider's own key tables, so the help cannot fall behind.
 
 #include <string>

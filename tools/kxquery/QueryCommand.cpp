@@ -1,22 +1,23 @@
 #include "QueryCommand.h"
 
+#include "BadFormat.h"
 #include "DiscoveryDiagnosis.h"
 #include "DiscoveryNames.h"
 #include "Failure.h"
-#include "HostServicesControl.h"
 #include "ImportSearch.h"
-#include "KXFwScanControl.h"
 #include "KXProvider.h"
 #include "LoadedModule.h"
 #include "ProviderAbi.h"
-#include "RecordFile.h"
+#include "RecordReplay.h"
 #include "ScopedThreadErrorMode.h"
+#include "StandinServices.h"
 #include "ValueReport.h"
 #include "WideText.h"
 #include "WindowsText.h"
 
 #include <windows.h>
 
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -32,45 +33,38 @@ kxtools::LoadedModule loadQuietly(const std::wstring& path) {
     return kxtools::LoadedModule(LoadLibraryW(path.c_str()));
 }
 
-// The record file is kxquery's to check, with the same words as --explain --record, before
-// the stand-in discovery library replays it.
-void replayRecord(const std::string& record) {
-    if (record.empty()) {
-        return;
-    }
-    readRecordFile(record);
-    SetEnvironmentVariableW(kxtools::wideText(KXFWSCAN_RECORD_VARIABLE).c_str(),
-                            kxtools::wideText(record).c_str());
-}
-
 std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::string>& keys,
-                            std::vector<QueryLog>& logs) {
+                            const hostservices::ControlTable& host, std::vector<QueryLog>& logs) {
     std::vector<Answer> answers;
     for (const std::string& key : keys) {
         std::vector<std::string> given;
         const bool answered = getValue(key, given) && !given.empty();
         answers.push_back(
             {key, answered ? std::optional<std::string>(given.back()) : std::nullopt});
-        logs.push_back({answered, hostservices::takeLogLines()});
+        logs.push_back({answered, host.takeLogLines()});
     }
     return answers;
 }
 
 // When the discovery chain breaks, the same line for every key says nothing
 // more than one does: it goes out once, with what it means.
-void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPath) {
+void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPath,
+                     std::optional<std::string>& logLine) {
     const std::optional<DiscoveryFailure> failure = discoveryFailure(logs);
     if (failure) {
         std::cerr << failure->logLine << '\n';
-        const std::string error =
-            failure->loadError ? " (" + systemMessage(*failure->loadError) + ")" : std::string();
-        const std::string imports =
-            failure->loadError
-                ? missingImportsAfterLoad(*failure->loadError, binPath + kx::kDiscoveryLibraryName,
-                                          ImportSearch::DiscoveryLoad)
-                : std::string();
-        throw Failure("every key failed the same way: " + failure->meaning + error + "; check " +
-                      failure->check + imports);
+        logLine = failure->logLine;
+        const std::string library = binPath + kx::kDiscoveryLibraryName;
+        const std::string check = "check " + failure->check;
+        if (!failure->loadError) {
+            throw Failure("every key failed the same way: " + failure->meaning + "; " + check);
+        }
+        // For the wrong kind of file, what it is, in place of the advice for a missing one.
+        throw Failure(
+            "every key failed the same way: " + failure->meaning + " (" +
+            systemMessage(*failure->loadError, library) + "); " +
+            badFormatAfterLoad(*failure->loadError, library).value_or(check) +
+            missingImportsAfterLoad(*failure->loadError, library, ImportSearch::DiscoveryLoad));
     }
     for (const QueryLog& log : logs) {
         for (const std::string& line : log.logLines) {
@@ -79,22 +73,27 @@ void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPa
     }
 }
 
-} // namespace
-
-int runQueries(const QueryRequest& request) {
-    if (request.keys.empty()) {
-        throw Failure("no keys given: name keys or use --all (see --help)");
-    }
+// The queries themselves: services receives the stand-in host services, logLine the provider's
+// line when the discovery chain broke.
+int askProvider(const QueryRequest& request, std::optional<StandinServices>& services,
+                std::optional<std::string>& logLine) {
     replayRecord(request.record);
-    hostservices::setSetting(kx::kBinPathSetting, kxtools::ansiText(request.binPath));
+    const hostservices::ControlTable& host = services.emplace().controls();
+    if (request.binPath) {
+        host.setSetting(kx::kBinPathSetting, kxtools::ansiText(*request.binPath));
+    } else {
+        host.clearSetting(kx::kBinPathSetting);
+    }
 
     requireProviderAbi(request.provider);
     const kxtools::LoadedModule provider = loadQuietly(kxtools::wideText(request.provider));
     if (!provider.loaded()) {
+        const DWORD error = provider.loadError();
+        const std::optional<std::string> badFormat = badFormatAfterLoad(error, request.provider);
         throw Failure("cannot load the provider " + request.provider + ": " +
-                      systemMessage(provider.loadError()) +
-                      missingImportsAfterLoad(provider.loadError(), request.provider,
-                                              ImportSearch::PlainLoad));
+                      systemMessage(error, request.provider) +
+                      (badFormat ? "; " + *badFormat : std::string()) +
+                      missingImportsAfterLoad(error, request.provider, ImportSearch::PlainLoad));
     }
     const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
     if (getValue == nullptr) {
@@ -102,10 +101,10 @@ int runQueries(const QueryRequest& request) {
                       ": it is no KX provider");
     }
 
-    hostservices::setLogEcho(false);
+    host.setLogEcho(false);
     std::vector<QueryLog> logs;
-    const std::vector<Answer> answers = askEach(getValue, request.keys, logs);
-    reportDiscovery(logs, request.binPath);
+    const std::vector<Answer> answers = askEach(getValue, request.keys, host, logs);
+    reportDiscovery(logs, request.binPath.value_or(std::string()), logLine);
 
     if (request.json) {
         writeJson(answers, std::cout, std::cerr);
@@ -113,6 +112,36 @@ int runQueries(const QueryRequest& request) {
         writePlain(answers, request.escapeValues, std::cout, std::cerr);
     }
     return allAnswered(answers) ? kSucceeded : kSomeUnanswered;
+}
+
+// With --json, standard output holds one document whatever happens once the query is under way.
+Failure failed(const QueryRequest& request, const Failure& failure,
+               const std::optional<std::string>& logLine) {
+    if (request.json) {
+        writeFailureJson(request.keys, {messageLines(failure), logLine}, std::cout);
+    }
+    return failure;
+}
+
+} // namespace
+
+int runQueries(const QueryRequest& request) {
+    if (request.keys.empty()) {
+        throw Failure("no keys given: name keys or use --all (see --help)");
+    }
+    if (request.binPath) {
+        requireStandinForReplay(*request.binPath, request.record);
+    }
+    // Loaded until the failure is reported: what the services throw lives in their code.
+    std::optional<StandinServices> services;
+    std::optional<std::string> logLine;
+    try {
+        return askProvider(request, services, logLine);
+    } catch (const Failure& failure) {
+        throw failed(request, failure, logLine);
+    } catch (const std::exception& error) {
+        throw failed(request, Failure(std::string("the query failed: ") + error.what()), logLine);
+    }
 }
 
 } // namespace kxquery

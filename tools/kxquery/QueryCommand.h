@@ -2,6 +2,7 @@
 
 // kxquery KEY...: loads the provider as a host does and asks it for each key in turn.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,17 @@ namespace kxquery {
 struct QueryRequest {
     std::vector<std::string> keys;
     bool json;
-    bool escapeValues;    // KEY=VALUE text on a console
-    std::string binPath;  // UTF-8, handed to the provider as 8-bit text
+    bool escapeValues; // KEY=VALUE text on a console
+    // UTF-8, handed to the provider as 8-bit text; none for --no-bin-path, where the provider
+    // finds no setting, as in a host whose services have none.
+    std::optional<std::string> binPath;
     std::string provider; // UTF-8, any language
     std::string record;   // a captured record to replay, or empty
 };
 
 // 0 when every key is answered, 1 when some key has no value. Throws Failure when the keys,
-// the record file, the provider or the discovery chain fail.
+// the record file, the stand-in host services, the provider or the discovery chain fail; with
+// json, a failure once the query is under way is also one JSON document on standard output.
 int runQueries(const QueryRequest& request);
 
 } // namespace kxquery

@@ -1,5 +1,6 @@
 #include "RecordCapture.h"
 
+#include "BadFormat.h"
 #include "DiscoveryNames.h"
 #include "Failure.h"
 #include "ImportSearch.h"
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace kxquery {
@@ -69,7 +71,7 @@ void writeAtomically(const std::string& target, const void* bytes, std::size_t s
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         DeleteFileW(wideTemporary.c_str());
-        throw Failure(target + ": cannot put the record in place: " + systemMessage(error));
+        throw Failure(target + ": cannot put the record in place: " + systemMessage(error, target));
     }
 }
 
@@ -82,10 +84,13 @@ kx::KxSystemInfo fetchRecord(const std::string& binPath) {
     const kxtools::LoadedModule module(
         LoadLibraryExA(ansiLibrary.c_str(), nullptr, kx::libraryLoadFlags(ansiLibrary)));
     if (!module.loaded()) {
+        const std::optional<std::string> badFormat =
+            badFormatAfterLoad(module.loadError(), library);
         throw Failure(
             "cannot load the discovery library " + library + ": " +
-            systemMessage(module.loadError()) +
-            "; check that the bin path names its folder and ends with a backslash" +
+            systemMessage(module.loadError(), library) + "; " +
+            badFormat.value_or(
+                "check that the bin path names its folder and ends with a backslash") +
             missingImportsAfterLoad(module.loadError(), library, ImportSearch::DiscoveryLoad));
     }
     const auto getUpdKxInfo = module.function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);

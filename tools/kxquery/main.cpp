@@ -14,6 +14,7 @@
 #include "QueryCommand.h"
 #include "RecordCapture.h"
 #include "RecordCommands.h"
+#include "RecordReplay.h"
 #include "WindowsText.h"
 
 #include <CLI/CLI.hpp>
@@ -39,6 +40,7 @@ struct Options {
     bool all = false;
     bool json = false;
     std::string binPath;
+    bool noBinPath = false;
     std::string provider;
     std::string record;
     std::string capture;
@@ -67,9 +69,10 @@ void defineOptions(CLI::App& app, Options& options) {
                                 "Value keys to ask for, in order (with --compare: FILE1 FILE2)");
     auto* all = app.add_flag("--all", options.all, "Ask for every fixed and component key");
     auto* json = app.add_flag("--json", options.json, "Print one JSON object");
-    app.add_option("--bin-path", options.binPath,
-                   "The Directories/BinPath setting, used as it is: end it with a backslash")
-        ->capture_default_str();
+    auto* binPath =
+        app.add_option("--bin-path", options.binPath,
+                       "The Directories/BinPath setting, used as it is: end it with a backslash")
+            ->capture_default_str();
     app.add_option("--provider", options.provider, "The provider DLL to load")
         ->capture_default_str()
         ->check(kReadableFile);
@@ -95,6 +98,14 @@ void defineOptions(CLI::App& app, Options& options) {
         ->excludes("--capture")
         ->excludes(record)
         ->excludes(explain);
+    app.add_flag("--no-bin-path", options.noBinPath,
+                 "Query with no Directories/BinPath setting, as a host whose services have none "
+                 "(their getValue fails): every key gives no value and the provider logs nothing")
+        ->excludes(binPath)
+        ->excludes(record)
+        ->excludes("--capture")
+        ->excludes(explain)
+        ->excludes("--compare");
     app.add_flag("--no-color", options.noColor,
                  "No colour in --explain and --compare text, even on a console");
     kxquery::addVersionFlag(app, options.provider);
@@ -145,10 +156,15 @@ int run(const Options& options) {
         if (options.record.empty()) {
             warnAboutBinPath(options.binPath);
         }
+        kxquery::requireStandinForReplay(options.binPath, options.record);
         return kxquery::runExplain(options.binPath, options.record, output);
     }
     std::vector<std::string> keys = options.all ? kxquery::allKeys() : std::vector<std::string>();
     keys.insert(keys.end(), options.keys.begin(), options.keys.end());
+    if (options.noBinPath) {
+        return kxquery::runQueries(
+            {keys, options.json, style.escapeValues, std::nullopt, options.provider, {}});
+    }
     warnAboutBinPath(options.binPath);
     return kxquery::runQueries({keys, options.json, style.escapeValues, options.binPath,
                                 options.provider, options.record});

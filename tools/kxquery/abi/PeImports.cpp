@@ -114,19 +114,43 @@ std::optional<std::vector<Section>> readSections(const Reader& file, std::uint64
     return sections;
 }
 
+// Where the PE header lies: nullopt without "MZ", or without "PE\0\0" where the DOS header
+// points.
+std::optional<std::uint32_t> peHeaderOf(const Reader& file) {
+    const auto peHeader = file.read32(kPeHeaderPointer);
+    if (file.read16(0) != 0x5a4du || !peHeader || file.read32(*peHeader) != 0x00004550u) {
+        return std::nullopt;
+    }
+    return peHeader;
+}
+
+const OptionalLayout* optionalLayoutOf(const Reader& file, std::uint32_t peHeader) {
+    const auto magic = file.read16(std::uint64_t{peHeader} + kOptionalHeaderAt);
+    return magic ? layoutFor(*magic) : nullptr;
+}
+
 } // namespace
+
+ImageKind imageKind(const std::vector<unsigned char>& image) {
+    const Reader file(image);
+    const auto peHeader = peHeaderOf(file);
+    const OptionalLayout* layout = peHeader ? optionalLayoutOf(file, *peHeader) : nullptr;
+    if (layout == nullptr) {
+        return ImageKind::NotPe;
+    }
+    return layout->magic == kPe32Magic ? ImageKind::Pe32 : ImageKind::Pe32Plus;
+}
 
 std::optional<std::vector<std::string>> importedLibraries(const std::vector<unsigned char>& image) {
     const Reader file(image);
-    const auto peHeader = file.read32(kPeHeaderPointer);
-    if (file.read16(0) != 0x5a4du || !peHeader || file.read32(*peHeader) != 0x00004550u) {
-        return std::nullopt; // no "MZ", or no "PE\0\0" where the DOS header points
+    const auto peHeader = peHeaderOf(file);
+    if (!peHeader) {
+        return std::nullopt;
     }
     const auto sectionCount = file.read16(*peHeader + kSectionCountAt);
     const auto optionalSize = file.read16(*peHeader + kOptionalSizeAt);
     const std::uint64_t optional = std::uint64_t{*peHeader} + kOptionalHeaderAt;
-    const auto magic = file.read16(optional);
-    const OptionalLayout* layout = magic ? layoutFor(*magic) : nullptr;
+    const OptionalLayout* layout = optionalLayoutOf(file, *peHeader);
     if (!sectionCount || !optionalSize || layout == nullptr) {
         return std::nullopt;
     }

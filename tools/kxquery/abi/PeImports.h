@@ -13,6 +13,12 @@
 
 namespace kxquery {
 
+// What the headers say an image is, for the words on a DLL the loader refused as "bad EXE
+// format" (193): no PE image at all, a 32-bit one (PE32), or a 64-bit one (PE32+).
+enum class ImageKind { NotPe, Pe32, Pe32Plus };
+
+ImageKind imageKind(const std::vector<unsigned char>& image);
+
 // The import table's DLL names in table order: empty for an image that imports nothing,
 // nullopt for bytes that are no PE image or whose import table leads outside the file.
 std::optional<std::vector<std::string>> importedLibraries(const std::vector<unsigned char>& image);

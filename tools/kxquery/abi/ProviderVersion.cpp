@@ -1,6 +1,9 @@
 #include "ProviderVersion.h"
 
 #include "Failure.h"
+#include "ImageFile.h"
+#include "ImageWords.h"
+#include "KXProvider.h"
 #include "KxVersion.h"
 #include "OwnedFile.h"
 #include "ProviderAbi.h"
@@ -77,7 +80,7 @@ std::string fileVersion(const std::wstring& path) {
 }
 
 // The provider's line, and whether it names a provider that no host of this build could load:
-// missing, unreadable or of the other C++ interface.
+// missing, unreadable, no 32-bit Windows image or of the other C++ interface.
 struct ProviderLine {
     std::string text;
     bool unusable;
@@ -96,6 +99,11 @@ ProviderLine providerLine(const std::string& path) {
     errno = 0;
     if (!kxtools::openFile(path, "rb")) {
         return {subject + "cannot be read: " + std::strerror(errno), true};
+    }
+    const ImageKind kind = imageKind(readImageFile(path));
+    if (kind != ImageKind::Pe32) {
+        const ImageWords words = imageWords(kind, kx::kProviderLibraryName);
+        return {subject + words.what + "; " + words.advice, true};
     }
     const std::string version = fileVersion(widePath);
     const std::string refusal = providerAbiRefusal(path);

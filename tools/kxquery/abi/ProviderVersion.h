@@ -6,7 +6,7 @@
 // "which provider is installed?" on a customer's machine, so a provider that is missing,
 // carries no version or will not load is reported on standard output, not as a usage error;
 // the exit status is 2 for a provider that no host of this build could load (missing,
-// unreadable, or of the other C++ interface), 0 otherwise.
+// unreadable, not a 32-bit Windows image, or of the other C++ interface), 0 otherwise.
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "WindowsText.h"
 
+#include "ImageWords.h"
 #include "WideText.h"
 
 #include <shellapi.h>
@@ -15,7 +16,7 @@ struct LocalMemoryFree {
 
 } // namespace
 
-std::string systemMessage(DWORD error) {
+std::string systemMessage(DWORD error, std::string_view subject) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -25,7 +26,7 @@ std::string systemMessage(DWORD error) {
     // The system's messages end with a line end, which would break kxquery's one-line report.
     text.erase(text.find_last_not_of(L"\r\n ") + 1);
     const std::string code = "error " + std::to_string(error);
-    return text.empty() ? code : kxtools::utf8Text(text) + " (" + code + ")";
+    return text.empty() ? code : withInserts(kxtools::utf8Text(text), subject) + " (" + code + ")";
 }
 
 StandardOutput probeOutput(HANDLE output) {

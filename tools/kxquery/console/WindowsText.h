@@ -14,8 +14,9 @@
 
 namespace kxquery {
 
-// The system's own words for a Windows error code, e.g. "File not found." (error 2).
-std::string systemMessage(DWORD error);
+// The system's own words for a Windows error code, e.g. "File not found. (error 2)", with its
+// inserts filled with subject, the file the error is about: "Bad EXE format for C:\KX\a.dll."
+std::string systemMessage(DWORD error, std::string_view subject);
 
 // The program's arguments, its name first, decoded from the UTF-16 command line: names in any
 // language survive, where the 8-bit argv would have '?' for what the code page lacks.

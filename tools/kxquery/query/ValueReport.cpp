@@ -10,6 +10,10 @@
 namespace kxquery {
 namespace {
 
+void writeDocument(const nlohmann::ordered_json& document, std::ostream& out) {
+    out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
 void reportUnanswered(const std::vector<Answer>& answers, std::ostream& err) {
     for (const Answer& answer : answers) {
         if (!answer.value) {
@@ -38,8 +42,21 @@ void writeJson(const std::vector<Answer>& answers, std::ostream& out, std::ostre
     for (const Answer& answer : answers) {
         object[answer.key] = answer.value ? nlohmann::ordered_json(*answer.value) : nullptr;
     }
-    out << object.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    writeDocument(object, out);
     reportUnanswered(answers, err);
+}
+
+void writeFailureJson(const std::vector<std::string>& keys, const QueryFailure& failure,
+                      std::ostream& out) {
+    nlohmann::ordered_json reason = {{"message", failure.message}};
+    if (failure.logLine) {
+        reason["logLine"] = *failure.logLine;
+    }
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    for (const std::string& key : keys) {
+        values[key] = nullptr;
+    }
+    writeDocument({{"failure", reason}, {"values", values}}, out);
 }
 
 bool allAnswered(const std::vector<Answer>& answers) {

@@ -27,4 +27,17 @@ void writeJson(const std::vector<Answer>& answers, std::ostream& out, std::ostre
 
 bool allAnswered(const std::vector<Answer>& answers);
 
+// A query that failed as a whole: what kxquery writes to standard error, line by line without
+// "kxquery: ", and the provider's log line when the discovery library failed.
+struct QueryFailure {
+    std::vector<std::string> message;
+    std::optional<std::string> logLine;
+};
+
+// With --json, the one document even when the query fails: {"failure": {...}, "values": {key:
+// null, ...}}, each key asked once, so that a script that keeps standard output still gets
+// JSON, and the reason with it.
+void writeFailureJson(const std::vector<std::string>& keys, const QueryFailure& failure,
+                      std::ostream& out);
+
 } // namespace kxquery

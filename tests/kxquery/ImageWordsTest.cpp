@@ -1,0 +1,85 @@
+// What kxquery says of a DLL the loader refused as "bad EXE format": the kind its headers show,
+// the sentence for each kind, and the system message's inserts filled.
+
+#include "ImageWords.h"
+#include "PeImports.h"
+#include "PeTestImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kxquery::ImageKind;
+using kxtest::kProviderImports;
+using Image = kxtest::PeImage;
+
+TEST(ImageWords, TellsTheKindFromTheHeaders) {
+    std::vector<unsigned char> noSignature = Image(0x10b, kProviderImports).bytes();
+    kxtest::putLe(noSignature, kxtest::kPeAt, 0x00004551, 4);
+    std::vector<unsigned char> romImage = Image(0x10b, kProviderImports).bytes();
+    kxtest::putLe(romImage, kxtest::kOptionalAt, 0x107, 2);
+    const std::vector<unsigned char> text{'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 'b'};
+    const std::vector<unsigned char> whole = Image(0x10b, kProviderImports).bytes();
+    // Cut after the optional header's magic: the loader refuses it, the headers still say PE32.
+    const std::vector<unsigned char> cut(whole.begin(), whole.begin() + kxtest::kOptionalAt + 2);
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        ImageKind kind;
+    } cases[] = {
+        {"a 32-bit image", Image(0x10b, kProviderImports).bytes(), ImageKind::Pe32},
+        {"a 64-bit image", Image(0x20b, kProviderImports).bytes(), ImageKind::Pe32Plus},
+        {"a 32-bit image cut short", cut, ImageKind::Pe32},
+        {"text", text, ImageKind::NotPe},
+        {"nothing", {}, ImageKind::NotPe},
+        {"no PE signature", noSignature, ImageKind::NotPe},
+        {"an optional header of no known kind", romImage, ImageKind::NotPe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kxquery::imageKind(c.bytes), c.kind);
+    }
+}
+
+TEST(ImageWords, SaysWhatTheFileIsAndWhatToDo) {
+    const struct {
+        ImageKind kind;
+        const char* sentence;
+    } cases[] = {
+        {ImageKind::Pe32Plus, "C:/KX\\KXFwScan.dll is a 64-bit DLL; a 32-bit program loads only "
+                              "32-bit DLLs: use the 32-bit build of KXFwScan.dll"},
+        {ImageKind::NotPe, "C:/KX\\KXFwScan.dll is not a Windows DLL; the file holds no Windows "
+                           "image: put the real KXFwScan.dll in its place"},
+        {ImageKind::Pe32, "C:/KX\\KXFwScan.dll is a 32-bit DLL the loader refused; its headers "
+                          "are sound but the rest is damaged or cut short: copy KXFwScan.dll "
+                          "again from its package"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kxquery::badFormatSentence("C:/KX\\KXFwScan.dll", c.kind), c.sentence);
+    }
+    EXPECT_EQ(kxquery::imageWords(ImageKind::Pe32Plus, "KXProvider.dll").what, "a 64-bit DLL");
+    EXPECT_EQ(kxquery::badFormatSentence("KXProvider.dll", ImageKind::NotPe).substr(0, 36),
+              "KXProvider.dll is not a Windows DLL;");
+}
+
+TEST(ImageWords, FillsEveryInsertOfASystemMessage) {
+    const struct {
+        const char* message;
+        const char* filled;
+    } cases[] = {
+        {"Bad EXE format for %1.", "Bad EXE format for C:\\a.dll."},
+        {"%1 is not a valid Win32 application.", "C:\\a.dll is not a valid Win32 application."},
+        {"%1 and %12, %2!s! then %3!d", "C:\\a.dll and C:\\a.dll, C:\\a.dll then C:\\a.dll!d"},
+        {"100% sure, 50%", "100% sure, 50%"},
+        {"Module not found.", "Module not found."},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kxquery::withInserts(c.message, "C:\\a.dll"), c.filled) << c.message;
+    }
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "RecordReplay.h"
+
+#include "DiscoveryNames.h"
+#include "Failure.h"
+#include "KXFwScanControl.h"
+#include "ProgramFolder.h"
+#include "RecordFile.h"
+#include "WideText.h"
+
+#include <windows.h>
+
+namespace kxquery {
+namespace {
+
+// The absolute path that a loader makes of path: "/" as "\", "." and ".." resolved.
+std::wstring fullPath(const std::string& path) {
+    const std::wstring wide = kxtools::wideText(path);
+    std::wstring full(32768, L'\0');
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(length < full.size() ? length : 0);
+    return full.empty() ? wide : full;
+}
+
+// Windows compares file names without regard to case.
+bool sameFile(const std::string& first, const std::string& second) {
+    const std::wstring a = fullPath(first);
+    const std::wstring b = fullPath(second);
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+} // namespace
+
+void requireStandinForReplay(const std::string& binPath, const std::string& record) {
+    const std::string standin =
+        kxtools::programFolder() + kxtools::kSampleDiscoveryFolder + kx::kDiscoveryLibraryName;
+    const std::string named = binPath + kx::kDiscoveryLibraryName;
+    if (record.empty() || sameFile(named, standin)) {
+        return;
+    }
+    throw Failure("--record replays the record only through the stand-in discovery library " +
+                  standin + ", and --bin-path names another, " + named +
+                  ", which would answer with its own machine's values: leave out --bin-path, "
+                  "or leave out --record to ask that library");
+}
+
+void replayRecord(const std::string& record) {
+    if (record.empty()) {
+        return;
+    }
+    readRecordFile(record);
+    SetEnvironmentVariableW(kxtools::wideText(KXFWSCAN_RECORD_VARIABLE).c_str(),
+                            kxtools::wideText(record).c_str());
+}
+
+} // namespace kxquery

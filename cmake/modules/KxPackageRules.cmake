@@ -125,12 +125,13 @@ kx_package_readme_draft(${KX_PACKAGE_FLAVOUR} ${KX_PACKAGE_STAGE}/README.txt.dra
 add_custom_command(
     OUTPUT ${KX_PACKAGE_STAGE}/README.txt
     COMMAND ${CMAKE_COMMAND} -DKX_README_DRAFT=${KX_PACKAGE_STAGE}/README.txt.draft
+            -DPython3_EXECUTABLE=${Python3_EXECUTABLE}
             -DKX_PROVIDER_DLL=$<TARGET_FILE:KXProvider>
             -DKX_README_OUTPUT=${KX_PACKAGE_STAGE}/README.txt
             -P ${PROJECT_SOURCE_DIR}/cmake/modules/KxPackageReadme.cmake
     DEPENDS ${KX_PACKAGE_STAGE}/README.txt.draft KXProvider
             ${PROJECT_SOURCE_DIR}/cmake/modules/KxPackageReadme.cmake
-            ${PROJECT_SOURCE_DIR}/cmake/modules/KxPeImports.cmake
+            ${KX_PE_IMPORTS_SCRIPT}
     COMMENT "Package README: the host services KXProvider.dll imports"
     VERBATIM)
 add_custom_target(kx_package_readme ALL DEPENDS ${KX_PACKAGE_STAGE}/README.txt)

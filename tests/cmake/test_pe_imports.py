@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The build-time PE reader (cmake/modules/KxPeImports.cmake), through its interface: a
+"""The build-time PE reader (cmake/scripts/pe_imports.py), through its interface: a
 command that prints the DLLs an image imports from and, indented below each, the names
 imported from it by name; it exits non-zero on an image it refuses. KX_PE_IMPORTS_COMMAND is
 that command, separated by '|', the image's path given after it: any reader put in the place

@@ -2,11 +2,14 @@
 # Checks the built provider DLL: 32-bit Intel PE, exactly one export (TN_GetValue, undecorated),
 # and imports only from system DLLs, the host services library and the C++ runtime of the
 # build's ABI, which it must import rather than carry.
-# Usage: check-provider-image.sh DLL LLVM_OBJDUMP mingw|msvc
+# The DLLs it imports come from the build's reader of import tables (cmake/scripts/pe_imports.py).
+# Usage: check-provider-image.sh DLL LLVM_OBJDUMP mingw|msvc PYTHON PE_IMPORTS_SCRIPT
 set -euo pipefail
 dll=$1
 objdump=$2
 runtime=$3
+python=$4
+pe_imports=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 declare -A allowed=(
@@ -28,7 +31,9 @@ exports=$(awk '/^Export Table:/ {on=1; next} on && /^ *Ordinal +RVA +Name/ {rows
                rows && NF == 3 && $1 ~ /^[0-9]+$/ {print $3; next} rows && NF < 2 {exit}' <<<"$dump")
 [ "$exports" = "TN_GetValue" ] || fail "export table is not exactly TN_GetValue: [$exports]"
 
-imports=$(awk '/DLL Name:/ {print $3}' <<<"$dump")
+# The reader's DLL lines, without the names indented below each.
+listing=$("$python" "$pe_imports" "$dll") || fail "cannot read its import table"
+imports=$(grep -v '^ ' <<<"$listing" || true)
 [ -n "$imports" ] || fail "no imports found"
 while read -r name; do
     grep -Eiq "${allowed[$runtime]}" <<<"$name" || fail "unexpected import: $name"

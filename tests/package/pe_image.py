@@ -1,13 +1,19 @@
-"""What the package tests read from a PE file, through pefile (Debian's python3-pefile): the
-DLLs it imports, its exports, its image base, its sections, its debug link, its version
-resource, its header's time and its Authenticode certificate table."""
+"""What the package tests read from a PE file, through pefile (Debian's python3-pefile): its
+exports, its image base, its sections, its debug link, its version resource, its header's
+time and its Authenticode certificate table; and the DLLs it imports, through the build's own
+reader of import tables (cmake/scripts/pe_imports.py), the one the package README step uses."""
 
+import os
 import struct
+import subprocess
+import sys
 
 import pefile
 
 _DIRECTORIES = [pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_" + name]
-                for name in ("IMPORT", "EXPORT", "RESOURCE")]
+                for name in ("EXPORT", "RESOURCE")]
+_IMPORTS_READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                               "cmake", "scripts", "pe_imports.py")
 _COFF_SYMBOL_SIZE = 18
 
 
@@ -17,6 +23,7 @@ def _quad(most, least):
 
 class PeImage:
     def __init__(self, path):
+        self._path = path
         self._pe = pefile.PE(path, fast_load=True)
         self._pe.parse_data_directories(directories=_DIRECTORIES)
 
@@ -24,9 +31,13 @@ class PeImage:
         return self._pe.OPTIONAL_HEADER.ImageBase
 
     def imports(self):
-        """The names of the DLLs it imports from, in lower case."""
-        return {entry.dll.decode("ascii").lower()
-                for entry in getattr(self._pe, "DIRECTORY_ENTRY_IMPORT", [])}
+        """The names of the DLLs it imports from, in lower case: the reader's lines that are
+        not indented (the names imported from each DLL are)."""
+        # The reader's message, where it refuses the file, goes to the test's output.
+        listing = subprocess.run([sys.executable, _IMPORTS_READER, self._path], check=True,
+                                 stdout=subprocess.PIPE).stdout
+        return {line.decode("ascii").lower() for line in listing.splitlines()
+                if not line.startswith(b" ")}
 
     def exports(self):
         """Each exported name with its address relative to the image base."""

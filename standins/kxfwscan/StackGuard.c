@@ -2,7 +2,7 @@
  * The stack protector's guard and failure handlers for this library alone, in place of
  * libssp's (MinGW only). libssp seeds its guard through ADVAPI32's random generator each time
  * a module that carries it is loaded; under Wine that made each load of this library, which
- * the provider loads and frees on every query, about ten times dearer (docs/performance.md).
+ * the provider loads and frees on every query, about four times dearer (docs/performance.md).
  * This seed mixes what the Visual C++ runtime mixes into its /GS cookie: the time, the process
  * and thread ids, the performance counter and an address that ASLR moves.
  * Built without the stack protector (standins/CMakeLists.txt): it sets the guard from the C

@@ -11,3 +11,9 @@
 #define KX_DLL_IMPORT
 #define KX_CDECL
 #endif
+
+// A function that the C runtime runs when the module is loaded, before DllMain: GCC's only, for
+// the MinGW discovery library stand-in's stack guard (standins/kxfwscan/StackGuard.c).
+#if defined(__GNUC__)
+#define KX_RUN_AT_LOAD __attribute__((constructor))
+#endif

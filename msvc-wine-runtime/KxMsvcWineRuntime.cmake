@@ -26,8 +26,9 @@ function(kx_msvc_runtime_library name)
     target_compile_options(${name} PRIVATE /GS-)
 endfunction()
 set(kx_crt ${kx_msvc_dir}/crt)
-kx_msvc_runtime_library(kx_msvc_crt_common ${kx_crt}/crt_common.cpp ${kx_crt}/crt_sections.cpp
-                        ${kx_crt}/crt_tls.cpp ${kx_crt}/msvcprt_static.cpp)
+kx_msvc_runtime_library(kx_msvc_crt_common ${kx_crt}/crt_common.cpp ${kx_crt}/crt_loadcfg.cpp
+                        ${kx_crt}/crt_sections.cpp ${kx_crt}/crt_tls.cpp
+                        ${kx_crt}/msvcprt_static.cpp)
 kx_msvc_runtime_library(kx_msvc_crt_exe ${kx_crt}/crt_exe.cpp)
 kx_msvc_runtime_library(kx_msvc_crt_dll ${kx_crt}/crt_dll.cpp ${kx_crt}/dllmain_stub.cpp)
 

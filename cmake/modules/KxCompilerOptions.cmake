@@ -21,6 +21,31 @@ if(MSVC)
     set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 endif()
 
+# The hardening of every Windows image, the shipped ones, the stand-ins and the tests alike;
+# docs/integrating.md ("Hardening") lists what each ABI's images then promise, and
+# tests/hardening holds every shipped image to that table. Only C and C++: the resource
+# compilers take none of these options.
+set(kx_c_cxx $<COMPILE_LANGUAGE:C,CXX>)
+if(MSVC)
+    # Stack cookies and Control Flow Guard in the code; in the image, the load configuration
+    # that registers the cookie, the table of safe exception handlers, the CFG tables and the
+    # CET shadow-stack mark, besides ASLR and DEP. Visual Studio and clang-cl alike.
+    add_compile_options($<${kx_c_cxx}:/GS> $<${kx_c_cxx}:/guard:cf>)
+    add_link_options(/guard:cf /SAFESEH /CETCOMPAT /DYNAMICBASE /NXCOMPAT)
+elseif(MINGW)
+    # GCC and ld have no SafeSEH table, CFG or CET mark. i686 MinGW unwinds with DWARF and
+    # no image registers an SEH handler, so each is marked NO_SEH instead. The stack protector's
+    # runtime, libssp, is linked into each module that uses it, since libssp-0.dll does not
+    # ship; it makes each such module import ADVAPI32 for the guard's random seed.
+    # _FORTIFY_SOURCE's checked functions come from libssp too.
+    add_compile_options($<${kx_c_cxx}:-fstack-protector-strong>)
+    add_compile_definitions($<${kx_c_cxx}:_FORTIFY_SOURCE=2>)
+    add_link_options(-Wl,--no-seh)
+    foreach(language C CXX)
+        string(APPEND CMAKE_${language}_STANDARD_LIBRARIES " -Wl,-Bstatic -lssp -Wl,-Bdynamic")
+    endforeach()
+endif()
+
 if(KX_SANITIZE AND NOT WIN32)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)

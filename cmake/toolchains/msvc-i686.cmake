@@ -57,10 +57,10 @@ set(CMAKE_RC_FLAGS_INIT "/I${kx_wine_include}/windows")
 # friends) exist here.
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
-# No SafeSEH table: the start-up code in msvc-wine-runtime/crt has none. No manifest: nothing
-# here reads one.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "/nodefaultlib /safeseh:no /manifest:no /entry:mainCRTStartup")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "/nodefaultlib /safeseh:no /manifest:no /entry:_DllMainCRTStartup@12")
+# No manifest: nothing here reads one. The hardening options are the project's, for every
+# MSVC-ABI build (cmake/modules/KxCompilerOptions.cmake).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "/nodefaultlib /manifest:no /entry:mainCRTStartup")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "/nodefaultlib /manifest:no /entry:_DllMainCRTStartup@12")
 
 # Try-compiles only compile (nothing to link against before the build), so FindThreads would
 # take pthreads for found and GoogleTest would include <pthread.h>; Windows threads it is.

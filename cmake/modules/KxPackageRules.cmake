@@ -203,9 +203,14 @@ set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${KX_SYMBOLS_FILE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
-# The entries' owner: CMake 4.3 and later write these; 3.25 writes the packaging user's own.
+# The entries' owner: CMake 4.3 and later write these; 3.25 writes the packaging user's own,
+# which a script run after CPack replaces by these. Python, not Debian's strip-nondeterminism,
+# as the Visual Studio build on Windows runs the same script.
 set(CPACK_ARCHIVE_UID 0)
 set(CPACK_ARCHIVE_GID 0)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_KX_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/scripts/KxNormaliseZips.cmake)
 # CPack gives every zip entry the build's time, in UTC, as the zip format keeps local time.
 set(CPACK_PROJECT_CONFIG_FILE ${KX_PACKAGE_STAGE}/CPackEnvironment.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT

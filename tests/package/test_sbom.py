@@ -130,6 +130,11 @@ class SbomTest(package_files.UnpackedPackages):
             self.assertEqual([d for d in depends + [ref]
                               if d not in self.components and d != "package"], [])
 
+    def test_readme_names_it(self):
+        with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
+            text = " ".join(file.read().split())
+        self.assertIn("sbom.cdx.json the bill of materials (CycloneDX 1.6 JSON)", text)
+
     def test_carries_the_build_time_and_no_other(self):
         with zipfile.ZipFile(package_files.PACKAGE) as archive:
             build_time = calendar.timegm(archive.getinfo(SBOM).date_time + (0, 0, 0))

@@ -4,6 +4,7 @@
 foreach(package ${CPACK_PACKAGE_FILES})
     execute_process(COMMAND ${CPACK_KX_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/zip_owner.py ${package}
                     RESULT_VARIABLE result)
+    # CPack reports an error here and goes on; a zip file that is not there makes it fail.
     if(NOT result EQUAL 0)
         file(REMOVE ${package})
         message(FATAL_ERROR "The owner of the entries of ${package} cannot be set to 0: the zip "

@@ -32,6 +32,8 @@ LIBRARIES = [
      "GPL-3.0-or-later WITH GCC-exception-3.1"),
     ("mingw-w64-runtime", "/usr/i686-w64-mingw32/lib/libwinpthread-1.dll",
      "ZPL-2.1 AND MIT AND BSD-3-Clause"),
+    ("libssp", "/usr/lib/gcc/i686-w64-mingw32/12-posix/libssp.a",
+     "GPL-3.0-or-later WITH GCC-exception-3.1"),
 ]
 # The package's files that come from a component rather than from this build.
 SHIPPED = {"gcc-runtime": ["libstdc++-6.dll", "libgcc_s_dw2-1.dll"],
@@ -44,6 +46,9 @@ COMPILED_IN = {
     "kxquery/HostServices.dll": {"mingw-w64-runtime"},
     "kxquery/sample-kxfwscan/KXFwScan.dll": {"mingw-w64-runtime"},
 }
+
+# libssp's failure handler, as the COFF symbol table of an i686 image names it.
+STACK_PROTECTOR = {"___stack_chk_fail"}
 
 
 def debian_package(owned_file):
@@ -94,6 +99,10 @@ class SbomTest(package_files.UnpackedPackages):
     def test_each_library_has_the_debian_package_version_licence_and_purl(self):
         for ref, owned_file, licence in LIBRARIES:
             with self.subTest(ref):
+                # Listed only where some binary links it (the dependencies' test holds that).
+                if ref == "libssp" and ref not in self.components:
+                    self.assertNotIn(ref, sum(self.depends.values(), []))
+                    continue
                 package, version, architecture = debian_package(owned_file)
                 component = self.components[ref]
                 self.assertEqual(component["type"], "library")
@@ -119,11 +128,12 @@ class SbomTest(package_files.UnpackedPackages):
                 expected = {"file:" + beside[dll] if dll in beside else "import:" + dll
                             for dll in PeImage(os.path.join(self.root, path)).imports()}
                 expected |= COMPILED_IN.get(path, set())
-                depends = set(self.depends["file:" + path])
-                # libssp is linked where the build links it; its component then stands listed.
-                if "libssp" in depends:
-                    self.assertIn("libssp", self.components)
-                self.assertEqual(depends - {"libssp"}, expected)
+                # libssp, where the build links it statically: its failure handler is then
+                # defined in the image, as the symbols package shows.
+                if path in COMPILED_IN and STACK_PROTECTOR & PeImage(
+                        os.path.join(self.symbols, path + ".debug")).defined_symbols():
+                    expected.add("libssp")
+                self.assertEqual(set(self.depends["file:" + path]), expected)
         refs = [c["bom-ref"] for c in self.bom["components"]]
         self.assertEqual(len(refs), len(set(refs)), "a reference given twice")
         for ref, depends in self.depends.items():

@@ -16,26 +16,33 @@ set(kx_sbom_libraries
     "cli11|CLI11|command line parser, compiled in|BSD-3-Clause|/usr/include/CLI/CLI.hpp|cli11|CLI11|cliutils/cli11|v|kx_cli11"
     "nlohmann-json|nlohmann-json|JSON library, compiled in|MIT|/usr/include/nlohmann/json.hpp|nlohmann-json|nlohmann_json|nlohmann/json|v|kx_json"
     "boost-format|Boost.Format|text formatting, compiled in|BSL-1.0|/usr/include/boost/format.hpp|boost-format|boost_format|boostorg/format|boost-|kx_boost")
-# MinGW only: the runtime in every binary or shipped beside it. reference|name|description|SPDX
-# licence|the file the build takes (owned by a Debian package)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libssp.a
-                OUTPUT_VARIABLE kx_libssp OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(kx_sbom_gcc_licence "GPL-3.0-or-later WITH GCC-exception-3.1")
-set(kx_sbom_runtime
-    "gcc-runtime|GCC runtime|libstdc++ and libgcc, the C++ runtime DLLs shipped beside the binaries|${kx_sbom_gcc_licence}|libstdc++-6.dll"
-    "mingw-w64-runtime|MinGW-w64 runtime|libwinpthread and the start-up code compiled into every binary|ZPL-2.1 AND MIT AND BSD-3-Clause|libwinpthread-1.dll"
-    "libssp|libssp|GCC's stack protector, linked statically into the binaries that carry it|${kx_sbom_gcc_licence}|${kx_libssp}")
+if(MINGW)
+    # The runtime in every binary or shipped beside it: reference|name|description|SPDX
+    # licence|the file the build takes (owned by a Debian package). libssp is listed where a
+    # binary links it (KxWriteSbom.cmake).
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libssp.a
+                    OUTPUT_VARIABLE kx_libssp OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(kx_sbom_gcc_licence "GPL-3.0-or-later WITH GCC-exception-3.1")
+    set(kx_sbom_runtime
+        "gcc-runtime|GCC runtime|libstdc++ and libgcc, the C++ runtime DLLs shipped beside the binaries|${kx_sbom_gcc_licence}|libstdc++-6.dll"
+        "mingw-w64-runtime|MinGW-w64 runtime|libwinpthread and the start-up code compiled into every binary|ZPL-2.1 AND MIT AND BSD-3-Clause|libwinpthread-1.dll"
+        "libssp|libssp|GCC's stack protector, linked statically into the binaries that carry it|${kx_sbom_gcc_licence}|${kx_libssp}")
+    # The Debian release, for the purls.
+    file(STRINGS /etc/os-release kx_codename REGEX "^VERSION_CODENAME=")
+    string(REGEX REPLACE "^VERSION_CODENAME=\"?([^\"]*)\"?$" "\\1" kx_codename "${kx_codename}")
+endif()
 
 set(kx_sbom_components)
 # Appends one component; FILES are the package's files that come from it.
 function(kx_sbom_component ref name description licence version purl)
     cmake_parse_arguments(PARSE_ARGV 6 arg "" "" "FILES;PROPERTIES")
+    if(NOT version)
+        message(FATAL_ERROR "The bill of materials finds no version of ${name}")
+    endif()
     set(json "{}")
-    foreach(member type:library bom-ref:${ref} name:${name} version:${version}
-                   description:${description} purl:${purl})
-        string(REGEX MATCH "^[^:]+" key "${member}")
-        string(LENGTH "${key}:" skip)
-        string(SUBSTRING "${member}" ${skip} -1 value)
+    set(keys type bom-ref name version description purl)
+    set(values library ${ref} ${name} ${version} "${description}" ${purl})
+    foreach(key value IN ZIP_LISTS keys values)
         string(JSON json SET "${json}" ${key} "\"${value}\"")
     endforeach()
     string(JSON json SET "${json}" licenses "[{\"expression\": \"${licence}\"}]")
@@ -63,9 +70,8 @@ function(kx_sbom_component ref name description licence version purl)
     set(kx_sbom_components "${kx_sbom_components}" PARENT_SCOPE)
 endfunction()
 
-# A Debian package's purl, with the architecture and release it was built for.
-file(STRINGS /etc/os-release kx_codename REGEX "^VERSION_CODENAME=")
-string(REGEX REPLACE "^VERSION_CODENAME=\"?([^\"]*)\"?$" "\\1" kx_codename "${kx_codename}")
+# A component from the Debian package that owns a file, with a purl that gives the package's
+# architecture and release.
 function(kx_sbom_debian_component ref name description licence owned_file)
     kx_debian_package(${owned_file} debian)
     if(NOT debian_PACKAGE)

@@ -47,7 +47,7 @@ function(kx_write_sbom root hashes)
             endif()
         endif()
         string(REGEX REPLACE "^\\./" "" path "${path}")
-        set(linked_${path} ${refs})
+        set(linked_${path} "${refs}")
     endforeach()
 
     set(dependencies "[]")

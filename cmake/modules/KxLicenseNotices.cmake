@@ -18,12 +18,14 @@ function(kx_debian_package owned_file prefix)
     execute_process(COMMAND dpkg-query -S ${owned_file} RESULT_VARIABLE result
                     OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     string(REGEX MATCH "^[^:,]+" package "${owner}")
-    if(NOT result EQUAL 0)
+    set(fields "|")
+    if(result EQUAL 0)
+        execute_process(COMMAND dpkg-query -W -f=\${Version}|\${Architecture} ${package}
+                        OUTPUT_VARIABLE fields OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    else()
         set(package "")
     endif()
-    execute_process(COMMAND dpkg-query -W -f=\${Version}|\${Architecture} ${package}
-                    OUTPUT_VARIABLE fields OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    string(REPLACE "|" ";" fields "${fields}|")
+    string(REPLACE "|" ";" fields "${fields}")
     list(GET fields 0 version)
     list(GET fields 1 architecture)
     set(${prefix}_PACKAGE "${package}" PARENT_SCOPE)

@@ -11,17 +11,37 @@ function(kx_license_file name covers copyright origin)
                  "    licenses\\${name}.txt\n        ${covers}\n        (${origin})\n")
 endfunction()
 
-function(kx_debian_license_notice name covers owned_file)
+# The Debian package that owns a file, its version and architecture, in <prefix>_PACKAGE,
+# <prefix>_VERSION and <prefix>_ARCHITECTURE: what the licence notices and the bill of materials
+# (KxSbom.cmake) both name. <prefix>_PACKAGE is empty when no package owns the file.
+function(kx_debian_package owned_file prefix)
     execute_process(COMMAND dpkg-query -S ${owned_file} RESULT_VARIABLE result
                     OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     string(REGEX MATCH "^[^:,]+" package "${owner}")
+    set(fields "|")
+    if(result EQUAL 0)
+        execute_process(COMMAND dpkg-query -W -f=\${Version}|\${Architecture} ${package}
+                        OUTPUT_VARIABLE fields OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    else()
+        set(package "")
+    endif()
+    string(REPLACE "|" ";" fields "${fields}")
+    list(GET fields 0 version)
+    list(GET fields 1 architecture)
+    set(${prefix}_PACKAGE "${package}" PARENT_SCOPE)
+    set(${prefix}_VERSION "${version}" PARENT_SCOPE)
+    set(${prefix}_ARCHITECTURE "${architecture}" PARENT_SCOPE)
+endfunction()
+
+function(kx_debian_license_notice name covers owned_file)
+    kx_debian_package(${owned_file} debian)
+    set(package ${debian_PACKAGE})
+    set(version ${debian_VERSION})
     set(copyright /usr/share/doc/${package}/copyright)
-    if(NOT result EQUAL 0 OR NOT EXISTS ${copyright})
+    if(NOT package OR NOT EXISTS ${copyright})
         message(WARNING "No Debian package owns ${owned_file}: the package lacks licenses/${name}.txt")
         return()
     endif()
-    execute_process(COMMAND dpkg-query -W -f=\${Version} ${package}
-                    OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     file(REAL_PATH ${copyright} copyright)
     kx_license_file(${name} "${covers}" ${copyright} "Debian ${package} ${version}")
 endfunction()

@@ -17,6 +17,8 @@ endif()
 include(KxSigning)
 kx_package_file_name(${KX_PACKAGE_FLAVOUR} KX_PACKAGE_FILE_NAME)
 set(KX_SYMBOLS_FILE_NAME ${KX_PACKAGE_FILE_NAME}-symbols)
+# What the package step makes before CPack runs, and what it reads.
+set(KX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
 
 if(MINGW)
     # Release binaries keep their debug information in the build tree; the package gets

@@ -1,7 +1,6 @@
 # What goes into the packages, where, and how CPack writes them. Read at the end of the
 # top-level CMakeLists.txt by KxPackage.cmake.
 
-set(KX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
 # The stripped copy and the symbols of each binary, in a folder of its own per key.
 set(KX_SPLIT_DIR ${KX_PACKAGE_STAGE}/binaries)
 set(KX_STRIPPED_DIR ${KX_SPLIT_DIR}/stripped)
@@ -11,10 +10,18 @@ set(KX_SAMPLE_DESTINATION ${KX_TOOL_DESTINATION}/${KX_SAMPLE_DISCOVERY_FOLDER})
 set_property(GLOBAL PROPERTY KX_PACKAGE_FILES)
 set_property(GLOBAL PROPERTY KX_SPLIT_STAMPS)
 set_property(GLOBAL PROPERTY KX_SIGNED_FILES)
+# Each file of both packages with the file it is installed from, for the package tests: a package
+# is current when it holds exactly what the build would package now.
+set_property(GLOBAL PROPERTY KX_PACKAGE_INPUTS)
+# For the bill of materials (KxSbom.cmake): the binaries built here and the files taken as they
+# are, each with its place in the package.
+set_property(GLOBAL PROPERTY KX_PACKAGE_BINARY_TARGETS)
+set_property(GLOBAL PROPERTY KX_PACKAGE_SHIPPED_FILES)
 
 # Installs one file of the package, and remembers it for SHA256SUMS.
 function(kx_package_file source name destination component)
     install(FILES ${source} DESTINATION ${destination} RENAME ${name} COMPONENT ${component})
+    set_property(GLOBAL APPEND PROPERTY KX_PACKAGE_INPUTS "${component}|${destination}/${name}|${source}")
     if(component STREQUAL runtime)
         set_property(GLOBAL APPEND PROPERTY KX_PACKAGE_FILES ${destination}/${name})
     endif()
@@ -61,6 +68,7 @@ function(kx_package_binary)
         kx_split_debug_information(${key} ${source} ${name} "${arg_TARGET};${arg_FILE}")
         set(binary ${KX_STRIPPED_DIR}/${key}/${name})
         set(symbols ${KX_SYMBOLS_DIR}/${key}/${name}.debug)
+        set(symbols_name ${name}.debug)
         # Only the project's own binaries are signed, not the runtime DLLs it carries.
         if(KX_PACKAGE_SIGNED AND arg_TARGET)
             set_property(GLOBAL APPEND PROPERTY KX_SIGNED_FILES ${key}/${name})
@@ -69,10 +77,20 @@ function(kx_package_binary)
     else()
         set(binary ${source})
         set(symbols $<TARGET_PDB_FILE:${arg_TARGET}>)
+        set(symbols_name $<TARGET_PDB_FILE_NAME:${arg_TARGET}>)
     endif()
     foreach(destination ${arg_DESTINATIONS})
         kx_package_file(${binary} ${name} ${destination} runtime)
         install(FILES ${symbols} DESTINATION ${destination} COMPONENT symbols)
+        set_property(GLOBAL APPEND PROPERTY KX_PACKAGE_INPUTS
+                     "symbols|${destination}/${symbols_name}|${symbols}")
+        if(arg_TARGET)
+            set_property(GLOBAL APPEND PROPERTY KX_PACKAGE_BINARY_TARGETS
+                         "${destination}/${name}|${arg_TARGET}")
+        else()
+            set_property(GLOBAL APPEND PROPERTY KX_PACKAGE_SHIPPED_FILES
+                         "${destination}/${name}|${arg_FILE}")
+        endif()
     endforeach()
 endfunction()
 
@@ -115,6 +133,7 @@ else()
                      kx_fwscan)
 endif()
 include(KxLicenseNotices)
+include(KxSbom)
 
 # The package's own README, with the sample values as kxquery --all prints them.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -145,11 +164,17 @@ foreach(header ${KX_PACKAGE_HEADERS})
     kx_package_file(${PROJECT_SOURCE_DIR}/${header} ${name} include runtime)
 endforeach()
 
-# SHA256SUMS lists every other file of the package, written after them.
+# The bill of materials and SHA256SUMS, written after every other file of the package: the
+# first lists every other file, the second every file but itself.
 get_property(KX_PACKAGE_FILES GLOBAL PROPERTY KX_PACKAGE_FILES)
 install(CODE "set(KX_PACKAGE_FILES \"${KX_PACKAGE_FILES}\")
+              set(Python3_EXECUTABLE \"${Python3_EXECUTABLE}\")
+              include(\"${KX_SBOM_DESCRIPTION}\")
               include(\"${CMAKE_CURRENT_LIST_DIR}/../scripts/KxWriteChecksums.cmake\")"
         COMPONENT runtime)
+get_property(kx_package_inputs GLOBAL PROPERTY KX_PACKAGE_INPUTS)
+list(JOIN kx_package_inputs "\n" kx_package_inputs)
+file(GENERATE OUTPUT ${KX_PACKAGE_STAGE}/package-inputs.txt CONTENT "${kx_package_inputs}\n")
 
 # CPack makes the package's folders with the umask's permissions, which the zip files keep:
 # each component's install gives them fixed ones at its end.
@@ -182,9 +207,14 @@ set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${KX_SYMBOLS_FILE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
-# The entries' owner: CMake 4.3 and later write these; 3.25 writes the packaging user's own.
+# The entries' owner: CMake 4.3 and later write these; 3.25 writes the packaging user's own,
+# which a script run after CPack replaces by these. Python, not Debian's strip-nondeterminism,
+# as the Visual Studio build on Windows runs the same script.
 set(CPACK_ARCHIVE_UID 0)
 set(CPACK_ARCHIVE_GID 0)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_KX_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/scripts/KxNormaliseZips.cmake)
 # CPack gives every zip entry the build's time, in UTC, as the zip format keeps local time.
 set(CPACK_PROJECT_CONFIG_FILE ${KX_PACKAGE_STAGE}/CPackEnvironment.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT

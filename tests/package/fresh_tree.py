@@ -20,19 +20,21 @@ def copy_source(destination):
                     ignore=lambda folder, names: ["build"] if folder == SOURCE_DIR else [])
 
 
-def run(*args, env=None, cwd=None, umask=None):
+def run(*args, env=None, cwd=None, umask=None, user=None):
     """A CMake run with its output; never raises on failure. umask, when given, is the
-    run's own."""
-    return subprocess.run([CMAKE] + list(args), capture_output=True, text=True, cwd=cwd,
-                          env=dict(os.environ, **(env or {})),
+    run's own; user, a (uid, gid) pair, the user it runs as (setpriv, from root)."""
+    as_user = [] if user is None else ["setpriv", "--reuid=%d" % user[0],
+                                       "--regid=%d" % user[1], "--clear-groups", "--"]
+    return subprocess.run(as_user + [CMAKE] + list(args), capture_output=True, text=True,
+                          cwd=cwd, env=dict(os.environ, **(env or {})),
                           preexec_fn=None if umask is None else lambda: os.umask(umask))
 
 
-def configure(source, build, *options, env=None, umask=None):
+def configure(source, build, *options, env=None, umask=None, user=None):
     """The Windows preset's configure, into build. The package step builds nothing else."""
     return run("--preset", "windows", "-S", source, "-B", build,
                "-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON", *options, env=env, cwd=source,
-               umask=umask)
+               umask=umask, user=user)
 
 
 def build_time(configure_output):
@@ -41,10 +43,10 @@ def build_time(configure_output):
                          configure_output).group(1))
 
 
-def build_package(build, env=None, umask=None):
+def build_package(build, env=None, umask=None, user=None):
     """Builds what the package needs, then the package; the first failing run, or the last."""
     result = run("--build", build, "--parallel", JOBS, "--target", "kx_package_inputs", env=env,
-                 umask=umask)
+                 umask=umask, user=user)
     if result.returncode == 0:
-        result = run("--build", build, "--target", "package", env=env, umask=umask)
+        result = run("--build", build, "--target", "package", env=env, umask=umask, user=user)
     return result

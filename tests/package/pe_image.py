@@ -111,3 +111,22 @@ class PeImage:
                  int(name[1:]))
         data = self._pe.__data__
         return data[start:data.find(b"\0", start)].decode("ascii")
+
+    def defined_symbols(self):
+        """The names that the COFF symbol table defines in a section: a stripped binary has
+        none, its .debug file in the symbols package keeps them."""
+        header = self._pe.FILE_HEADER
+        data = self._pe.__data__
+        strings = header.PointerToSymbolTable + header.NumberOfSymbols * _COFF_SYMBOL_SIZE
+        names = set()
+        index = 0
+        while index < header.NumberOfSymbols:
+            offset = header.PointerToSymbolTable + index * _COFF_SYMBOL_SIZE
+            short, _, section, _, _, auxiliary = struct.unpack_from("<8sIhHBB", data, offset)
+            if short[:4] == bytes(4):
+                start = strings + struct.unpack_from("<I", short, 4)[0]
+                short = data[start:data.find(b"\0", start)]
+            if section > 0:
+                names.add(short.rstrip(b"\0").decode("ascii", "replace"))
+            index += 1 + auxiliary
+        return names

@@ -39,7 +39,8 @@ HEADERS = ["include/%s.h" % name
            for name in ("KXProvider", "Logger", "ConfigurationManager", "HostApi", "KXDiscovery")]
 SCHEMA = "kxquery/kxquery.schema.json"
 MANUAL = "kxquery/kxquery.md"
-EXPECTED = sorted(BINARIES + LICENSES + HEADERS + [SCHEMA, MANUAL, "README.txt", "SHA256SUMS"])
+EXPECTED = sorted(BINARIES + LICENSES + HEADERS
+                  + [SCHEMA, MANUAL, "README.txt", "SHA256SUMS", "sbom.cdx.json"])
 
 # What Windows itself provides; everything else a binary imports must lie beside it.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "version.dll",

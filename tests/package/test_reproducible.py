@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Reproducible packages: two copies of the source tree, in folders of different depth, each
 configured with the Windows preset and packaged in a fresh build tree of its own, the second
-under another time zone and a stricter umask, give byte-identical zip files, which carry the
-build time configuring took from the commit. That
+under another time zone, a stricter umask and, when the test runs as root, as another user,
+give byte-identical zip files, which carry the build time configuring took from the commit. That
 time comes from SOURCE_DATE_EPOCH when it is set, from git otherwise, and without git from
 the top-level CMakeLists.txt; a SOURCE_DATE_EPOCH that is not a number stops configuring."""
 
 import calendar
 import os
+import pwd
 import shutil
 import subprocess
 import tempfile
@@ -51,23 +52,46 @@ class ReproducibleTest(unittest.TestCase):
         """What the zip file keeps beside an entry's bytes: its time, permissions and extras."""
         return info.date_time, info.external_attr, info.extra
 
+    def another_user(self, source):
+        """The user, other than the test's, who makes the second tree: nobody, given the source
+        copy and the scratch folders above it. None, with the variation skipped, unless the
+        test runs as root, who alone can run a build as another user."""
+        if os.geteuid() != 0:
+            with self.subTest("packaged by another user"):
+                self.skipTest("not root, so the second tree is packaged by the same user")
+            return None
+        nobody = pwd.getpwnam("nobody")
+        user = (nobody.pw_uid, nobody.pw_gid)
+        folder = source
+        while folder != self.scratch:
+            folder = os.path.dirname(folder)
+            os.chmod(folder, 0o755)
+        for directory, folders, files in os.walk(source):
+            for name in [directory] + [os.path.join(directory, f) for f in folders + files]:
+                os.lchown(name, *user)
+        return user
+
     def test_two_fresh_trees_give_identical_packages(self):
-        # Each tree: its source folder, its time zone and its umask.
-        trees = [(os.path.join(self.scratch, "one", "kxprovider"), "UTC", 0o022),
+        # Each tree: its source folder, its time zone, its umask and whether another user makes
+        # it.
+        trees = [(os.path.join(self.scratch, "one", "kxprovider"), "UTC", 0o022, False),
                  (os.path.join(self.scratch, "two", "levels", "deeper", "kx"),
-                  "America/New_York", 0o077)]
+                  "America/New_York", 0o077, True)]
         commit_time = int(subprocess.run(["git", "log", "-1", "--format=%ct"],
                                          cwd=fresh_tree.SOURCE_DIR, capture_output=True,
                                          text=True, check=True).stdout)
         packages = []
-        for source, zone, umask in trees:
+        for source, zone, umask, other_user in trees:
             fresh_tree.copy_source(source)
             build = os.path.join(source, "build", "windows")
             env = dict(self.env, TZ=zone)
-            configured = fresh_tree.configure(source, build, env=env, umask=umask)
+            user = self.another_user(source) if other_user else None
+            if user:
+                env["HOME"] = source
+            configured = fresh_tree.configure(source, build, env=env, umask=umask, user=user)
             self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
             self.assertEqual(fresh_tree.build_time(configured.stdout), commit_time)
-            built = fresh_tree.build_package(build, env=env, umask=umask)
+            built = fresh_tree.build_package(build, env=env, umask=umask, user=user)
             self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
             packages.append([os.path.join(build, name) for name in fresh_tree.PACKAGE_NAMES])
             provider = PeImage(os.path.join(build, "package-stage", "binaries", "stripped",

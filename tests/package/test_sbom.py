@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""The package's bill of materials, sbom.cdx.json: valid CycloneDX 1.6 by CycloneDX's own
+validator (tools/sbom, which scripts/setup.sh installs from the npm registry; where it could
+not, the validation says it skipped, except under CI), every other file with the checksum
+SHA256SUMS gives it, each third-party component at the version and from the Debian package the
+build took, and a dependency graph that follows the binaries' import tables."""
+
+import calendar
+import json
+import os
+import shutil
+import subprocess
+import time
+import unittest
+import zipfile
+from hashlib import sha256
+
+import package_files
+from pe_image import PeImage
+
+SBOM = "sbom.cdx.json"
+VALIDATOR = os.path.join(os.environ["KX_SOURCE_DIR"], "tools", "sbom")
+IN_CI = os.environ.get("CI") == "true"
+
+# Each library compiled in or shipped: its reference, the file of the Debian package the build
+# takes, and its licence.
+LIBRARIES = [
+    ("cli11", "/usr/include/CLI/CLI.hpp", "BSD-3-Clause"),
+    ("nlohmann-json", "/usr/include/nlohmann/json.hpp", "MIT"),
+    ("boost-format", "/usr/include/boost/format.hpp", "BSL-1.0"),
+    ("gcc-runtime", "/usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++-6.dll",
+     "GPL-3.0-or-later WITH GCC-exception-3.1"),
+    ("mingw-w64-runtime", "/usr/i686-w64-mingw32/lib/libwinpthread-1.dll",
+     "ZPL-2.1 AND MIT AND BSD-3-Clause"),
+    ("libssp", "/usr/lib/gcc/i686-w64-mingw32/12-posix/libssp.a",
+     "GPL-3.0-or-later WITH GCC-exception-3.1"),
+]
+# The package's files that come from a component rather than from this build.
+SHIPPED = {"gcc-runtime": ["libstdc++-6.dll", "libgcc_s_dw2-1.dll"],
+           "mingw-w64-runtime": ["libwinpthread-1.dll"]}
+# What each binary built here links in, besides what it imports.
+COMPILED_IN = {
+    "KXProvider.dll": {"boost-format", "mingw-w64-runtime"},
+    "kxquery/KXProvider.dll": {"boost-format", "mingw-w64-runtime"},
+    "kxquery/kxquery.exe": {"cli11", "nlohmann-json", "boost-format", "mingw-w64-runtime"},
+    "kxquery/HostServices.dll": {"mingw-w64-runtime"},
+    "kxquery/sample-kxfwscan/KXFwScan.dll": {"mingw-w64-runtime"},
+}
+
+# A function of libssp's own, as the COFF symbol table of an i686 image names it: a module
+# with a stack guard of its own (the stand-in KXFwScan.dll) defines the failure handler too,
+# but not this.
+STACK_PROTECTOR = {"___stack_chk_fail_local"}
+# The images that link libssp statically; the stand-in discovery library guards its stack
+# itself, to stay cheap to load.
+LIBSSP_LINKED = {"KXProvider.dll", "kxquery/KXProvider.dll", "kxquery/kxquery.exe",
+                 "kxquery/HostServices.dll"}
+
+
+def debian_package(owned_file):
+    """The Debian package that owns a file, with its version and architecture."""
+    owner = subprocess.run(["dpkg-query", "-S", owned_file], capture_output=True, text=True,
+                           check=True).stdout.split(":")[0]
+    version, architecture = subprocess.run(
+        ["dpkg-query", "-W", "-f=${Version} ${Architecture}", owner], capture_output=True,
+        text=True, check=True).stdout.split()
+    return owner, version, architecture
+
+
+class SbomTest(package_files.UnpackedPackages):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        with open(os.path.join(cls.root, SBOM), encoding="utf-8") as file:
+            cls.bom = json.load(file)
+        cls.components = {c["bom-ref"]: c for c in cls.bom["components"]}
+        cls.depends = {d["ref"]: d["dependsOn"] for d in cls.bom["dependencies"]}
+
+    def test_cyclonedx_validator_accepts_it(self):
+        node = shutil.which("node")
+        installed = os.path.isdir(os.path.join(VALIDATOR, "node_modules", "@cyclonedx"))
+        if not (node and installed):
+            reason = ("CycloneDX's validator is not installed in tools/sbom, which "
+                      "scripts/setup.sh fetches from the npm registry (build/setup-npm.log)")
+            if IN_CI:
+                self.fail(reason)
+            self.skipTest(reason)
+        result = subprocess.run([node, os.path.join(VALIDATOR, "validate-sbom.cjs"),
+                                 os.path.join(self.root, SBOM)], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_lists_every_other_file_with_the_checksum_of_sha256sums(self):
+        with open(os.path.join(self.root, "SHA256SUMS"), encoding="ascii") as file:
+            listed = dict(reversed(line.rstrip("\n").split("  ", 1)) for line in file)
+        files = {c["name"]: c for c in self.bom["components"] if c["type"] == "file"}
+        self.assertEqual(sorted(files), sorted(set(self.files(self.root)) - {SBOM, "SHA256SUMS"}))
+        self.assertIn(SBOM, listed)
+        for path, component in files.items():
+            with self.subTest(path=path), open(os.path.join(self.root, path), "rb") as file:
+                self.assertEqual(component["bom-ref"], "file:" + path)
+                self.assertEqual(component["hashes"],
+                                 [{"alg": "SHA-256", "content": listed[path]}])
+                self.assertEqual(sha256(file.read()).hexdigest(), listed[path])
+
+    def test_each_library_has_the_debian_package_version_licence_and_purl(self):
+        for ref, owned_file, licence in LIBRARIES:
+            with self.subTest(ref):
+                # Listed only where some binary links it (the dependencies' test holds that).
+                if ref == "libssp" and ref not in self.components:
+                    self.assertNotIn(ref, sum(self.depends.values(), []))
+                    continue
+                package, version, architecture = debian_package(owned_file)
+                component = self.components[ref]
+                self.assertEqual(component["type"], "library")
+                self.assertEqual(component["version"], version)
+                self.assertEqual(component["licenses"], [{"expression": licence}])
+                self.assertRegex(component["purl"], "^pkg:deb/debian/%s@%s\\?arch=%s(&|$)" % (
+                    package, version.replace("+", "\\+"), architecture))
+                locations = [o["location"]
+                             for o in component.get("evidence", {}).get("occurrences", [])]
+                self.assertEqual(sorted(locations),
+                                 sorted(folder + name for name in SHIPPED.get(ref, [])
+                                        for folder in ("", "kxquery/")))
+
+    def test_dependencies_follow_the_import_tables_and_what_is_linked_in(self):
+        binaries = [p for p in self.files(self.root) if p.endswith((".dll", ".exe"))]
+        self.assertEqual(sorted(self.depends["package"]),
+                         sorted("file:" + path for path in COMPILED_IN))
+        for path in binaries:
+            with self.subTest(path=path):
+                folder = os.path.dirname(path)
+                beside = {name.lower(): os.path.join(folder, name).replace(os.sep, "/")
+                          for name in os.listdir(os.path.join(self.root, folder))}
+                expected = {"file:" + beside[dll] if dll in beside else "import:" + dll
+                            for dll in PeImage(os.path.join(self.root, path)).imports()}
+                expected |= COMPILED_IN.get(path, set())
+                # libssp, where the build links it statically: its failure handler is then
+                # defined in the image, as the symbols package shows.
+                if path in COMPILED_IN and STACK_PROTECTOR & PeImage(
+                        os.path.join(self.symbols, path + ".debug")).defined_symbols():
+                    expected.add("libssp")
+                self.assertEqual(set(self.depends["file:" + path]), expected)
+                self.assertEqual("libssp" in expected, path in LIBSSP_LINKED)
+        refs = [c["bom-ref"] for c in self.bom["components"]]
+        self.assertEqual(len(refs), len(set(refs)), "a reference given twice")
+        for ref, depends in self.depends.items():
+            self.assertEqual([d for d in depends + [ref]
+                              if d not in self.components and d != "package"], [])
+
+    def test_readme_names_it(self):
+        with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
+            text = " ".join(file.read().split())
+        self.assertIn("sbom.cdx.json the bill of materials (CycloneDX 1.6 JSON)", text)
+
+    def test_carries_the_build_time_and_no_other(self):
+        with zipfile.ZipFile(package_files.PACKAGE) as archive:
+            build_time = calendar.timegm(archive.getinfo(SBOM).date_time + (0, 0, 0))
+        stamp = calendar.timegm(time.strptime(self.bom["metadata"]["timestamp"],
+                                              "%Y-%m-%dT%H:%M:%SZ"))
+        # The zip format keeps times to two seconds.
+        self.assertLessEqual(abs(stamp - build_time), 2)
+        self.assertRegex(self.bom["serialNumber"], "^urn:uuid:[0-9a-f-]{36}$")
+
+
+if __name__ == "__main__":
+    package_files.check_packages_are_current()
+    unittest.main(verbosity=2)

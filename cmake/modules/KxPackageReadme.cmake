@@ -190,7 +190,7 @@ function(kx_package_readme_finish draft provider output)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    cmake_minimum_required(VERSION 3.20)
+    cmake_minimum_required(VERSION 3.25)
     if(NOT KX_README_DRAFT)
         set(KX_README_DRAFT ${KX_README_OUTPUT}.draft)
         kx_package_readme_draft(${KX_PACKAGE_FLAVOUR} ${KX_README_DRAFT})

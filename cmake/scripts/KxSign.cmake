@@ -9,7 +9,7 @@
 # The password stays in its file: both programs read it from there (osslsigncode -readpass,
 # openssl -passin file:), so it is on no command line and in no log. The signed files appear in
 # KX_SIGN_OUTPUT_DIR all together or not at all: a failure leaves no signed file to package.
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.25)
 include(${KX_SIGN_SETTINGS})
 
 set(staging ${KX_SIGN_OUTPUT_DIR}.partial)

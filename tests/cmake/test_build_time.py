@@ -14,7 +14,7 @@ import unittest
 
 SOURCE = os.environ["KX_SOURCE_DIR"]
 CMAKE = os.environ.get("KX_CMAKE", "cmake")
-PROBE = """cmake_minimum_required(VERSION 3.20)
+PROBE = """cmake_minimum_required(VERSION 3.25)
 project(probe NONE)
 list(APPEND CMAKE_MODULE_PATH "%s")
 include(KxReproducible)

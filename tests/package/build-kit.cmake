@@ -3,7 +3,7 @@
 # does not, the MSVC-ABI tree, from the headers the package would carry (KX_PACKAGE_HEADERS).
 #   cmake -DKX_KIT_DIR=<folder> -DKX_BUILD_DIR=<tree> -DKX_PACKAGE=<zip> | -DKX_PACKAGE_HEADERS=<files>
 #         -P build-kit.cmake
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" KX_PACKAGE_HEADERS "${KX_PACKAGE_HEADERS}")
 file(REMOVE_RECURSE ${KX_KIT_DIR}/include ${KX_KIT_DIR}/unpacked)
 if(KX_PACKAGE)

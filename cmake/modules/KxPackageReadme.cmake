@@ -1,7 +1,8 @@
 # The package's README.txt, from packaging/README.txt.in, for one package flavour: which host
 # the package is for, the runtime DLLs it carries or expects, and what a host built the other
-# way needs instead, and whether its binaries are signed. Windows users open it in any
-# editor, so every line ends in CRLF.
+# way needs instead, and whether its binaries are signed, each from a part of
+# packaging/readme/. Its log lines are made from the table of docs/integrating.md. Windows
+# users open it in any editor, so every line ends in CRLF.
 #
 # It lists the names the provider imports from the host's services library, read from the built
 # KXProvider.dll's import table. So in a build tree KxPackageRules.cmake writes the rest at
@@ -39,102 +40,81 @@ function(kx_package_file_name flavour out)
     set(${out} ${PROJECT_NAME}-${PROJECT_VERSION}-${flavour} PARENT_SCOPE)
 endfunction()
 
-# The text of each flavour. Each part fills one placeholder of the template; a part that spans
-# lines is already wrapped and indented for its place.
-macro(kx_package_readme_parts)
-    kx_package_file_name(${KX_PACKAGE_FLAVOUR_MINGW} mingw)
-    kx_package_file_name(${KX_PACKAGE_FLAVOUR_VISUAL_STUDIO} msvc)
+# The text of each flavour: packaging/readme/<flavour>-<part>.txt fills the placeholder
+# KX_README_<PART> of the template, already wrapped and indented for its place. A part is
+# configured like the template, so it can name the other package (@KX_MINGW_PACKAGE@,
+# @KX_VISUAL_STUDIO_PACKAGE@) or the services library (@KX_HOST_SERVICES_DLL@). Most parts
+# continue a sentence or a paragraph of the template, so the final line end of their file is
+# not theirs; the runtime files are whole lines of the file list and keep theirs.
+set(KX_README_FRAGMENT_DIR ${KX_README_SOURCE_DIR}/packaging/readme)
+set(KX_README_INLINE_PARTS host kxquery-runtime symbols install-runtime placement-runtime
+                           signature license-source)
+set(KX_README_LINE_PARTS runtime-files)
 
-    set(KX_README_HOST_win32-mingw
-"This package is for hosts built with MinGW-w64 GCC (32-bit, posix threads, the shared
-libstdc++ runtime). The host hands the provider its own std::string and std::vector, so
-the provider must come from the same compiler and C++ runtime as the host. It imports
-the MinGW-w64 GCC runtime DLLs, which this package carries.
+function(kx_package_readme_part flavour part out)
+    set(file ${KX_README_FRAGMENT_DIR}/${flavour}-${part}.txt)
+    if(NOT EXISTS ${file})
+        message(FATAL_ERROR "No package README part ${file}")
+    endif()
+    file(READ ${file} text)
+    list(FIND KX_README_LINE_PARTS ${part} line_part)
+    if(line_part EQUAL -1)
+        string(REGEX REPLACE "\n$" "" text "${text}")
+    endif()
+    string(CONFIGURE "${text}" text @ONLY)
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
 
-A host built with Visual Studio (Release, /MD) needs the Visual Studio build's package
-instead, ${msvc}.zip, whose provider
-uses the Visual C++ runtime (msvcp140.dll, vcruntime140.dll) instead of these DLLs. Only a
-Visual Studio build on Windows makes that package: the project's hosted Windows CI job, or
-in the source folder (a clone of the project's source repository), from a Developer
-Command Prompt:
-
-    cmake --preset vs2022-win32-release
-    cmake --build --preset vs2022-win32-release --target PACKAGE")
-    set(KX_README_RUNTIME_FILES_win32-mingw
-"    libstdc++-6.dll                 the C++ runtime the provider imports (MinGW-w64 GCC)
-    libgcc_s_dw2-1.dll
-    libwinpthread-1.dll
-")
-    set(KX_README_KXQUERY_RUNTIME_win32-mingw " and the runtime DLLs")
-    set(KX_README_SYMBOLS_win32-mingw
-"unpack it over this package and a debugger finds each binary's symbols beside
-it (each binary carries a debug link to its .debug file).")
-    set(KX_README_INSTALL_RUNTIME_win32-mingw
-"Unless the host ships the same
-   MinGW-w64 GCC runtime already, copy the three runtime DLLs to where the loader looks
-   for them, which depends on how the host loads the provider (\"Where the DLLs must be\").")
-    set(KX_README_PLACEMENT_RUNTIME_win32-mingw
-"@KX_HOST_SERVICES_DLL@ and the three runtime DLLs, which a host built
-with the same shared runtime has loaded already")
-    set(KX_README_SIGNATURE_win32-mingw
-"The binaries in this package are unsigned: none carries an Authenticode signature.")
-    set(KX_README_SIGNATURE_win32-mingw_signed
-"KXProvider.dll, kxquery.exe, HostServices.dll and the stand-in KXFwScan.dll carry an
-Authenticode signature (Explorer: Properties, Digital Signatures). The runtime DLLs are
-MinGW-w64 GCC's, as Debian builds them, and are not signed.")
-    set(KX_README_LICENSE_SOURCE_win32-mingw
-"each notice is the copyright
-file of the Debian package the build took it from:")
-
-    set(KX_README_HOST_win32-msvc
-"This package is for hosts built with Visual Studio 2015 to 2022 (32-bit, Release, the DLL
-C runtime /MD). The host hands the provider its own std::string and std::vector, so the
-provider must come from the same compiler family and C++ runtime as the host. It carries
-no runtime DLLs: the provider and kxquery import the Visual C++ runtime (msvcp140.dll,
-vcruntime140.dll), installed for the host by the Visual C++ Redistributable for Visual
-Studio 2015-2022 (x86), and ucrtbase.dll, which comes with Windows. That runtime must be
-at least as new as the Visual Studio that built the provider; a host that carries an
-older one needs the current redistributable. A host built in Debug (/MDd) needs a Debug
-build of the provider.
-
-A host built with MinGW-w64 GCC needs the MinGW package instead,
-${mingw}.zip, which carries that compiler's runtime DLLs
-(libstdc++-6.dll, libgcc_s_dw2-1.dll, libwinpthread-1.dll).")
-    set(KX_README_RUNTIME_FILES_win32-msvc "")
-    set(KX_README_KXQUERY_RUNTIME_win32-msvc
-"; it needs the Visual
-                                    C++ runtime installed, as the host does")
-    set(KX_README_SYMBOLS_win32-msvc
-"unpack it over this package and a debugger (Visual Studio,
-WinDbg) finds each binary's .pdb file beside it.")
-    set(KX_README_INSTALL_RUNTIME_win32-msvc
-"It needs no DLL of ours
-   beside it, only the Visual C++ runtime that the host uses already.")
-    set(KX_README_PLACEMENT_RUNTIME_win32-msvc
-"@KX_HOST_SERVICES_DLL@ alone: the Visual C++ runtime lies in the
-system folder")
-    set(KX_README_SIGNATURE_win32-msvc
-"This build signs nothing itself: a binary carries an Authenticode signature only where it
-was signed with signtool before the package was made (Explorer: Properties, Digital
-Signatures).")
-    set(KX_README_LICENSE_SOURCE_win32-msvc
-"each notice is the copyright
-file of the vcpkg port the build took it from:")
-endmacro()
+# The log lines with their numbers, as the integrators' page tables them, for a host's log
+# monitoring on a machine without that page: each line, then what it means, one note a line.
+function(kx_package_readme_log_lines out)
+    file(READ ${KX_README_SOURCE_DIR}/docs/integrating.md page)
+    # A ';' in a row would split it as a CMake list.
+    string(ASCII 1 semicolon)
+    string(REPLACE ";" "${semicolon}" page "${page}")
+    string(REGEX MATCHALL "\n\\| [^\n]* \\| `SystemInfoFetch\\.cpp\\[[0-9]+\\] -> [^\n]*"
+           rows "${page}")
+    if(NOT rows)
+        message(FATAL_ERROR "docs/integrating.md tables no log line")
+    endif()
+    set(text "")
+    foreach(row IN LISTS rows)
+        string(REGEX MATCH "^\n\\| (.+) \\| `([^`]+)`( \\((.*)\\))? \\|$" _ "${row}")
+        # The situation, and the notes after the line, if any, each on a line of its own.
+        set(line "${CMAKE_MATCH_2}")
+        set(notes "${CMAKE_MATCH_1}")
+        if(CMAKE_MATCH_4)
+            string(APPEND notes ":\n        ${CMAKE_MATCH_4}")
+        endif()
+        # The Markdown of the cells, code spans and links, as plain text.
+        string(REPLACE "`" "" notes "${notes}")
+        string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" notes "${notes}")
+        string(REPLACE "${semicolon} " ";\n        " notes "${notes}")
+        string(REPLACE "${semicolon}" ";" notes "${notes}")
+        string(APPEND text "\n    ${line}\n        ${notes}")
+    endforeach()
+    string(SUBSTRING "${text}" 1 -1 text)
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
 
 # The README with every part but the imported names, which stay a placeholder.
 function(kx_package_readme_draft flavour output)
-    kx_package_readme_parts()
-    if(NOT DEFINED KX_README_HOST_${flavour})
+    if(NOT EXISTS ${KX_README_FRAGMENT_DIR}/${flavour}-host.txt)
         message(FATAL_ERROR "No package README for the flavour '${flavour}'")
     endif()
-    if(KX_PACKAGE_SIGNED)
-        set(KX_README_SIGNATURE_${flavour} "${KX_README_SIGNATURE_${flavour}_signed}")
-    endif()
-    foreach(part HOST RUNTIME_FILES KXQUERY_RUNTIME SYMBOLS INSTALL_RUNTIME PLACEMENT_RUNTIME
-                 SIGNATURE LICENSE_SOURCE)
-        set(KX_README_${part} "${KX_README_${part}_${flavour}}")
+    kx_package_file_name(${KX_PACKAGE_FLAVOUR_MINGW} KX_MINGW_PACKAGE)
+    kx_package_file_name(${KX_PACKAGE_FLAVOUR_VISUAL_STUDIO} KX_VISUAL_STUDIO_PACKAGE)
+    set(KX_HOST_SERVICES_DLL ${KX_README_SERVICES_PLACEHOLDER})
+    foreach(part IN LISTS KX_README_INLINE_PARTS KX_README_LINE_PARTS)
+        set(file_part ${part})
+        if(part STREQUAL "signature" AND KX_PACKAGE_SIGNED)
+            set(file_part signature-signed)
+        endif()
+        string(TOUPPER ${part} name)
+        string(REPLACE "-" "_" name ${name})
+        kx_package_readme_part(${flavour} ${file_part} KX_README_${name})
     endforeach()
+    kx_package_readme_log_lines(KX_README_LOG_LINES)
     set(KX_PACKAGE_FLAVOUR ${flavour})
     kx_package_file_name(${flavour} package)
     set(KX_SYMBOLS_FILE_NAME ${package}-symbols)
@@ -145,7 +125,6 @@ function(kx_package_readme_draft flavour output)
     list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
 
     set(KX_README_IMPORTED_NAMES ${KX_README_IMPORTS_PLACEHOLDER})
-    set(KX_HOST_SERVICES_DLL ${KX_README_SERVICES_PLACEHOLDER})
     file(READ ${KX_README_SOURCE_DIR}/packaging/README.txt.in template)
     string(CONFIGURE "${template}" text @ONLY)
     file(WRITE ${output} "${text}")

@@ -135,10 +135,13 @@ endif()
 include(KxLicenseNotices)
 include(KxSbom)
 
-# The package's own README, with the sample values as kxquery --all prints them.
+# The package's own README, with the sample values as kxquery --all prints them, its parts
+# for each flavour and the log lines of the integrators' page.
+file(GLOB kx_readme_parts ${PROJECT_SOURCE_DIR}/packaging/readme/*.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/standins/kxfwscan/sample-all.txt
-             ${PROJECT_SOURCE_DIR}/packaging/README.txt.in)
+             ${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${kx_readme_parts}
+             ${PROJECT_SOURCE_DIR}/docs/integrating.md)
 # Its names of the host services the provider imports come from the linked DLL.
 kx_package_readme_draft(${KX_PACKAGE_FLAVOUR} ${KX_PACKAGE_STAGE}/README.txt.draft)
 add_custom_command(

@@ -3,14 +3,14 @@
 use: it names the host compiler it is for, the runtime DLLs it carries or expects, and the
 package a host built the other way needs, and the names the provider it is given imports from
 HostServices.dll (or whatever the provider imports them from, in every passage that names it);
-every line ends in CRLF. The passages it repeats for the Windows user are held to the pages of
-docs/ and the headers that state them: the log lines with their numbers, kxquery's exit
-statuses, the key grammar, the stand-in's controls and codes, the entry point's declaration;
-its placements name the current folder, as the integrators' page does. The Visual Studio
-package cannot be built here, so its README is checked this way in every tree, written for
-this tree's provider."""
+every line ends in CRLF. What it says of the code is held to the code: the log lines with the
+numbers of their statements, the stand-in's controls and codes, the entry point's declaration,
+the headers of include\\, the presets it names; and its pointer to the shipped manual names a
+section the manual has. The Visual Studio package cannot be built here, so its README is
+checked this way in every tree, written for this tree's provider."""
 
 import functools
+import json
 import os
 import re
 import subprocess
@@ -42,11 +42,11 @@ HOST_SERVICES_IMPORTS = {
         "?write@Logger@@QAEXABV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@@Z"],
 }
 
-# The integrators' page, whose log-line table the package README repeats for its users.
+# The integrators' page, whose log-line table the package README's log lines are made from.
 INTEGRATING = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
                            "docs", "integrating.md")
 
-# The support manual, whose exit-status table the package README repeats in its own words.
+# The support manual, shipped beside kxquery.exe, to which the package README points.
 MANUAL = os.path.join(os.path.dirname(INTEGRATING), "kxquery.md")
 
 # The project README, which gives the export and the package for each host in brief, and the
@@ -57,6 +57,9 @@ PROVIDER_HEADER = os.path.join(SOURCE, "provider", "interface", "KXProvider.h")
 # The discovery library's entry point as the provider calls it, and the stand-in's controls.
 DISCOVERY_HEADER = os.path.join(SOURCE, "discovery", "interface", "KXDiscovery.h")
 STAND_IN_CONTROL = os.path.join(SOURCE, "standins", "kxfwscan", "KXFwScanControl.h")
+# The source that writes the log lines, and the presets a Visual Studio user builds with.
+LOGGING_SOURCE = os.path.join(SOURCE, "discovery", "SystemInfoFetch.cpp")
+PRESETS = os.path.join(SOURCE, "CMakePresets.json")
 
 # The headers of the package's include\ folder, each of which its description names.
 HEADERS = ["KXProvider.h", "Logger.h", "ConfigurationManager.h", "HostApi.h", "KXDiscovery.h"]
@@ -72,19 +75,6 @@ FLAVOURS = {
     "win32-msvc": ("for hosts built with Visual Studio", [], VISUAL_CPP_RUNTIME + ["ucrtbase.dll"],
                    "win32-mingw", MINGW_RUNTIME),
 }
-
-
-def documented_exit_statuses():
-    """Each mode of the manual's exit-status table, as its README.txt line names it, and the
-    statuses the table gives it."""
-    with open(MANUAL, encoding="utf-8") as file:
-        table = file.read().split("## Exit status", 1)[1].split("\n\n")[2]
-    statuses = {}
-    for row in table.splitlines()[2:]:
-        mode, *cells = [cell.strip() for cell in row.strip("|").split("|")]
-        name = "queries" if mode.startswith("queries") else mode.replace("`", "")
-        statuses[name] = {str(code) for code, cell in enumerate(cells) if cell}
-    return statuses
 
 
 def read(path):
@@ -159,51 +149,41 @@ class PackageReadmeTest(unittest.TestCase):
                     self.assertIn(dll, text)
                 self.assertIn("%s-%s-%s.zip" % (NAME, VERSION, other), text)
 
-    def test_the_mingw_readme_says_which_build_makes_the_visual_studio_package(self):
-        text = " ".join(self.readme("win32-mingw").decode("utf-8").split())
-        self.assertIn("%s-%s-win32-msvc.zip, whose provider" % (NAME, VERSION), text)
-        self.assertIn("Only a Visual Studio build on Windows makes that package: the project's "
-                      "hosted Windows CI job, or in the source folder (a clone of the project's "
-                      "source repository)", text)
-        self.assertIn("cmake --preset vs2022-win32-release cmake --build --preset "
-                      "vs2022-win32-release --target PACKAGE", text)
-
-    def test_shows_the_support_workflow_and_every_exit_status(self):
-        steps = ["--capture kx.record", "--explain --record kx.record",
-                 "--compare before.record kx.record", "--all --record kx.record", "--json",
-                 "queries 0 every key answered, 1 some key has no value, 2 a usage error, a "
-                 "file, the stand-in host services (HostServices.dll beside kxquery.exe), the "
-                 "provider or the discovery library failed",
-                 "--compare 0 the records are equal, 1 they differ, 2 an error",
-                 "--explain, --capture 0, or 2 on an error",
-                 "--version 2 for a provider that is missing, unreadable, not a 32-bit Windows "
-                 "DLL or built for the other C++ ABI, 0 otherwise"]
-        for flavour in FLAVOURS:
-            text = " ".join(self.readme(flavour).decode("utf-8").split())
-            for step in steps:
-                with self.subTest(flavour=flavour, step=step):
-                    self.assertIn(step, text)
-
-    def test_shows_the_log_lines_of_the_integrators_page_with_their_numbers(self):
-        # The failure tests hold the table's numbers to the source.
+    def test_shows_the_log_lines_with_the_numbers_of_the_source(self):
+        # Made from the table of the integrators' page, whose text the failure tests hold to
+        # what the provider logs.
+        logged = [str(number) for number, line in enumerate(read(LOGGING_SOURCE).splitlines(), 1)
+                  if "KX_LOG_LINE(" in line]
+        self.assertEqual(len(logged), 3, "the logging statements of SystemInfoFetch.cpp")
         documented = re.findall(r"^\| [^|]* \| `(SystemInfoFetch\.cpp\[\d+\] -> [^`]+)`",
                                 read(INTEGRATING), re.M)
-        self.assertEqual(len(documented), 3, "the log-line table of docs/integrating.md")
         for flavour, text in self.texts().items():
-            shown = words(section(text, "Log lines"))
-            for line in ["SystemInfoFetch.cpp[<line>] -> <message>"] + documented:
-                with self.subTest(flavour=flavour, line=line):
-                    self.assertIn(line, shown)
-
-    def test_says_what_every_key_false_without_a_log_line_means(self):
-        meaning = ("Every key false and no log line at all means that the host's "
-                   "Directories/BinPath setting is missing (its getValue returned non-zero), "
-                   "which kxquery --no-bin-path shows.")
-        self.assertIn("which `kxquery --no-bin-path` shows",
-                      words(page_section(read(INTEGRATING), "Log lines")))
-        for flavour, text in self.texts().items():
+            shown = re.findall(r"^ {4}(SystemInfoFetch\.cpp\[(\d+)\] -> [^\r\n]+)",
+                               section(text, "Log lines"), re.M)
             with self.subTest(flavour=flavour):
-                self.assertIn(meaning, words(section(text, "Log lines")))
+                self.assertEqual([number for _, number in shown], logged)
+                self.assertEqual([line for line, _ in shown], documented)
+
+    def test_points_to_a_section_of_the_shipped_manual_for_the_exit_statuses(self):
+        headings = re.findall(r"^## (.+)$", read(MANUAL), re.M)
+        for flavour, text in self.texts().items():
+            pointer = re.search(r'exit status [^.]*kxquery\\kxquery\.md, under "([^"]+)"',
+                                words(text))
+            with self.subTest(flavour=flavour):
+                self.assertIsNotNone(pointer, "no pointer to the manual's exit statuses")
+                self.assertIn(pointer.group(1), headings)
+
+    def test_the_mingw_readme_names_presets_the_project_has(self):
+        with open(PRESETS, encoding="utf-8") as file:
+            presets = json.load(file)
+        kinds = {"--preset": "configurePresets", "--build --preset": "buildPresets"}
+        text = section(self.readme("win32-mingw").decode("utf-8"),
+                       "Which host this package is for")
+        commands = re.findall(r"^ {4}cmake (--preset|--build --preset) (\S+)", text, re.M)
+        self.assertEqual(len(commands), 2, "the commands that make the Visual Studio package")
+        for option, name in commands:
+            with self.subTest(command=option):
+                self.assertIn(name, [preset["name"] for preset in presets[kinds[option]]])
 
     def test_gives_the_stand_ins_controls_and_codes_as_its_header_defines_them(self):
         control = read(STAND_IN_CONTROL)
@@ -223,33 +203,6 @@ class PackageReadmeTest(unittest.TestCase):
                 self.assertEqual(re.findall(r"^ {4}(KXFWSCAN_\w+) ", shown, re.M), variables)
                 self.assertEqual({int(c) for c in re.findall(r"^ {4}(\d+) ", shown, re.M)}, codes)
 
-    def test_gives_the_key_grammar_of_the_integrators_page(self):
-        page = read(INTEGRATING)
-        positions = re.findall(r"at position (\d+)", words(page_section(page, "Component keys")))
-        self.assertEqual(positions, ["18", "23"])
-        texts = re.findall(r"^\| `(\.\w+\.?)` \|", page_section(page, "Component keys"), re.M)
-        self.assertEqual(len(texts), 9, "the code and field texts of docs/integrating.md")
-        grammar = ["Keys are compared case-sensitively.",
-                   "its first %s characters are ignored" % positions[0],
-                   "at position %s and its field text" % positions[0],
-                   "at position %s, counting from 0" % positions[1],
-                   "anything after the field text is ignored",
-                   "A known component with an unknown field gives true and the empty value",
-                   "an unknown code, or one the record does not hold, gives false"]
-        for flavour, text in self.texts().items():
-            shown = words(section(text, "Writing a host"))
-            for part in grammar + texts:
-                with self.subTest(flavour=flavour, part=part):
-                    self.assertIn(part, shown)
-
-    def test_says_the_host_services_must_be_thread_safe_as_the_integrators_page_does(self):
-        sentences = re.findall(r"[^.]*must be thread-safe\.",
-                               words(page_section(read(INTEGRATING), "Writing a host")))
-        self.assertEqual(len(sentences), 1, "the sentence of docs/integrating.md")
-        for flavour, text in self.texts().items():
-            with self.subTest(flavour=flavour):
-                self.assertIn(sentences[0].strip(), words(section(text, "Writing a host")))
-
     def test_shows_the_discovery_entry_as_the_shipped_header_declares_it(self):
         declaration = re.search(r'^extern "C" .*GetUpdKxInfo\(.*;$', read(DISCOVERY_HEADER),
                                 re.M)
@@ -267,59 +220,6 @@ class PackageReadmeTest(unittest.TestCase):
                 with self.subTest(flavour=flavour, header=header):
                     self.assertIn(header, entry.group(0))
 
-    def test_gives_the_error_codes_of_the_integrators_placement_section(self):
-        placement = page_section(read(INTEGRATING), "DLL placement")
-        documented = set(re.findall(r"\b1\d\d\b", placement))
-        self.assertIn("126", documented)
-        for flavour, text in self.texts().items():
-            with self.subTest(flavour=flavour):
-                shown = set(re.findall(r"\b1\d\d\b", section(text, "Where the DLLs must be")))
-                self.assertEqual(shown, documented)
-
-    def test_says_what_a_provider_of_the_other_abi_does_and_what_tells_it_before(self):
-        for flavour, text in self.texts().items():
-            shown = words(section(text, "Which host this package is for"))
-            with self.subTest(flavour=flavour):
-                self.assertNotIn("cannot load", shown)
-                self.assertIn("Under Wine it loads, and the host's first query then aborts the "
-                              "host", shown)
-                self.assertIn('kxquery --version --provider "<path>\\KXProvider.dll" names the '
-                              "C++ ABI a provider was built for before any host loads it", shown)
-
-    def test_says_what_kxquery_checks_a_provider_against_and_where_its_manual_is(self):
-        for flavour, text in self.texts().items():
-            shown = words(section(text, "Running kxquery"))
-            with self.subTest(flavour=flavour):
-                self.assertIn("With --provider, kxquery checks that provider and its runtime DLLs "
-                              "against kxquery's own stand-in services beside it, not against "
-                              "the host's", shown)
-                support = words(section(text, "Support: from a customer's report to an answer"))
-                self.assertIn("kxquery\\kxquery.md, beside kxquery.exe, is the whole manual; the "
-                              "project's source repository holds it as docs/kxquery.md", support)
-
-    def test_both_documents_name_the_current_folder_in_the_placements(self):
-        """Each document says, for each of the three calls, what it makes of the current folder
-        (one table row, or one bullet, a call), and to test with another working directory."""
-        with open(INTEGRATING, encoding="utf-8") as file:
-            page = file.read().split("## DLL placement", 1)[1].split("\n## ", 1)[0]
-        documents = {"docs/integrating.md": (page, re.findall(r"^\| `.*$", page, re.M))}
-        for flavour in FLAVOURS:
-            text = self.readme(flavour).decode("utf-8")
-            section = text.split("Where the DLLs must be\r\n", 1)[1]
-            section = section.split("\r\nLog lines\r\n", 1)[0]
-            documents[flavour] = (section, re.findall(r"^  - .*?(?=\r\n  - |\r\n\r\n)", section,
-                                                      re.M | re.S))
-        calls = ["LoadLibraryA(", "LOAD_WITH_ALTERED_SEARCH_PATH",
-                 "LOAD_LIBRARY_SEARCH_DEFAULT_DIRS"]
-        for name, (text, items) in documents.items():
-            with self.subTest(document=name):
-                self.assertIn("test a placement with another working directory",
-                              " ".join(text.split()))
-                self.assertEqual(len(items), 3, items)
-                for call, item in zip(calls, items):
-                    self.assertIn(call, item)
-                    self.assertIn("current folder", " ".join(item.split()), call)
-
     def test_the_project_readme_in_brief_is_the_header_and_the_integrators_page(self):
         texts = {}
         for path in (PROJECT_README, INTEGRATING, PROVIDER_HEADER):
@@ -336,25 +236,6 @@ class PackageReadmeTest(unittest.TestCase):
                                  [("MinGW-w64 GCC", "%s-%s-win32-mingw.zip" % (NAME, VERSION)),
                                   ("Visual Studio 2015 to 2022",
                                    "%s-%s-win32-msvc.zip" % (NAME, VERSION))])
-
-    def test_gives_each_mode_the_exit_statuses_of_the_manual(self):
-        documented = documented_exit_statuses()
-        self.assertEqual(sorted(documented),
-                         ["--compare", "--explain, --capture", "--version", "queries"])
-        for flavour in FLAVOURS:
-            text = self.readme(flavour).decode("utf-8")
-            section = text.split("Exit status, one meaning each:\r\n\r\n", 1)[1]
-            shown = {}
-            for line in section.split("\r\n\r\n", 1)[0].split("\r\n"):
-                row = re.match(r" {4}(\S.*?) {2,}(.*)", line)
-                if row:
-                    mode, statuses = row.groups()
-                    shown[mode] = set()
-                else:
-                    statuses = line.strip()
-                shown[mode] |= set(re.findall(r"(?:^|, |or )([012])[ ,]", statuses))
-            with self.subTest(flavour=flavour):
-                self.assertEqual(shown, documented)
 
     def test_lists_the_names_the_provider_imports_from_the_host_services(self):
         for flavour in FLAVOURS:

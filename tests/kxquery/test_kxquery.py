@@ -539,6 +539,8 @@ class KxQueryTest(ScratchFolderTest):
         help_result = run("--help")
         self.assertEqual(help_result.returncode, 0)
         self.assertIn(b"KX_System.Firmware", help_result.stdout)
+        # One --help, though the mode flags' group is an App of its own to CLI11.
+        self.assertEqual(len(re.findall(rb"-h, *--help", help_result.stdout)), 1)
         version = run("--version")
         self.assertEqual(version.returncode, 0)
         self.assertRegex(version.stdout, rb"^kxquery \d+\.\d+\.\d+")

@@ -134,6 +134,7 @@ void defineOptions(CLI::App& app, Options& options) {
     CLI::Option_group* modeFlags =
         app.add_option_group("Modes", "One at a time; without one, kxquery queries the keys");
     modeFlags->require_option(0, 1);
+    modeFlags->set_help_flag(); // CLI11 2.5 gives a group a --help of its own to list
     modeFlags->add_option(
         "--capture", options.capture,
         "Write the record the discovery library in the bin path hands out to FILE");

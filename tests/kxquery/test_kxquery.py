@@ -2,6 +2,7 @@
 """Runs the real kxquery.exe (under Wine when cross-built) on crafted records and checks what it
 prints."""
 
+import itertools
 import json
 import os
 import re
@@ -478,6 +479,46 @@ class KxQueryTest(ScratchFolderTest):
                 self.assertIn(named, result.stderr)
                 self.assertEqual(result.stdout, b"")
 
+    def test_each_mode_refuses_the_options_it_does_not_take_and_takes_the_rest(self):
+        good = windows_path(self.write_record("good.record", record()))
+        written = os.path.join(self.folder, "out.record")
+        modes = {"--capture": ["--capture", windows_path(written)], "--explain": ["--explain"],
+                 "--compare": ["--compare", good, good], "--no-bin-path": ["--no-bin-path"]}
+        options = {"KEY": ["KX_System.FWSize"], "--all": ["--all"], "--json": ["--json"],
+                   "--bin-path": ["--bin-path", folder_arg(self.folder)],
+                   "--record": ["--record", good]}
+        # The options each mode takes; a query takes them all.
+        taken = {"--capture": {"--bin-path"}, "--explain": {"--json", "--bin-path", "--record"},
+                 "--compare": {"--json", "--bin-path"}, "--no-bin-path": {"KEY", "--all", "--json"}}
+        for mode, option in itertools.product(modes, options):
+            if option in taken[mode] or (mode == "--compare" and option == "KEY"):
+                continue
+            for args in (modes[mode] + options[option], options[option] + modes[mode]):
+                with self.subTest(args=args):
+                    if os.path.exists(written):
+                        os.remove(written)  # left by a case before that failed
+                    result = run(*args)
+                    self.assertEqual((result.returncode, result.stdout), (2, b""))
+                    self.assertEqual(result.stderr.decode(), "%s excludes %s\n%s" % (
+                        option, mode, "Run with --help for more information.\n"))
+                    self.assertFalse(os.path.exists(written))
+        # Without its files, which are KEY to --capture and --explain and refused as such.
+        flags = dict(modes, **{"--compare": ["--compare"]})
+        for mode, other in itertools.combinations(modes, 2):
+            with self.subTest(modes=(mode, other)):
+                result = run(*flags[mode], *flags[other])
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                self.assertEqual(result.stderr.decode(), "Requires at most 1 options be given "
+                                 "from [--capture,--explain,--compare,--no-bin-path]\n"
+                                 "Run with --help for more information.\n")
+        # Taken, even --bin-path by --compare, which has no use for it.
+        for mode in modes:
+            for option in taken[mode]:
+                with self.subTest(mode=mode, option=option):
+                    result = run(*modes[mode], *options[option])
+                    self.assertNotIn(b"excludes", result.stderr)
+                    self.assertNotIn(b"Run with --help", result.stderr)
+
     def test_a_provider_of_the_other_cxx_abi_is_refused_before_it_is_loaded(self):
         # The fixture imports the other interface's C++ runtime. Loaded, it would fail for want
         # of TN_GetValue, or of that runtime: the one line here comes from its imports alone.
@@ -498,6 +539,8 @@ class KxQueryTest(ScratchFolderTest):
         help_result = run("--help")
         self.assertEqual(help_result.returncode, 0)
         self.assertIn(b"KX_System.Firmware", help_result.stdout)
+        # One --help, though the mode flags' group is an App of its own to CLI11.
+        self.assertEqual(len(re.findall(rb"-h, *--help", help_result.stdout)), 1)
         version = run("--version")
         self.assertEqual(version.returncode, 0)
         self.assertRegex(version.stdout, rb"^kxquery \d+\.\d+\.\d+")

@@ -26,9 +26,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,15 +42,67 @@ struct Options {
     bool all = false;
     bool json = false;
     std::string binPath;
-    bool noBinPath = false;
     std::string provider;
     std::string record;
     std::string capture;
-    bool captureGiven = false; // an empty name is a mistake to report, not an absent option
-    bool explain = false;
-    bool compare = false;
     bool noColor = false;
 };
+
+// What kxquery does: a query of the keys unless a mode's flag chooses another.
+enum class Mode { Query, QueryWithoutBinPath, Capture, Explain, Compare };
+
+using Modes = unsigned;
+constexpr Modes modes(std::initializer_list<Mode> list) {
+    Modes set = 0;
+    for (const Mode mode : list) {
+        set |= 1U << static_cast<unsigned>(mode);
+    }
+    return set;
+}
+
+struct ModeFlag {
+    const char* name;
+    Mode mode;
+};
+constexpr ModeFlag kModeFlags[] = {{"--capture", Mode::Capture},
+                                   {"--explain", Mode::Explain},
+                                   {"--compare", Mode::Compare},
+                                   {"--no-bin-path", Mode::QueryWithoutBinPath}};
+
+// The options that some modes take and others refuse, with the modes that take them; every
+// other option is taken in every mode. A query takes them all, as it has no flag to refuse by.
+struct ModeOption {
+    const char* name;
+    Modes takenIn;
+};
+constexpr ModeOption kModeOptions[] = {
+    {"KEY", modes({Mode::Query, Mode::QueryWithoutBinPath, Mode::Compare})},
+    {"--all", modes({Mode::Query, Mode::QueryWithoutBinPath})},
+    {"--json", modes({Mode::Query, Mode::QueryWithoutBinPath, Mode::Explain, Mode::Compare})},
+    {"--bin-path", modes({Mode::Query, Mode::Capture, Mode::Explain, Mode::Compare})},
+    {"--record", modes({Mode::Query, Mode::Explain})},
+};
+
+// CLI11 refuses an option given with the flag of a mode that does not take it as it parses:
+// after --help is answered and before --version is, as for two modes at once.
+void refuseOutsideTheirModes(CLI::App& app) {
+    for (const ModeOption& option : kModeOptions) {
+        for (const ModeFlag& flag : kModeFlags) {
+            if ((option.takenIn & modes({flag.mode})) == 0) {
+                app.get_option(option.name)->excludes(app.get_option(flag.name));
+            }
+        }
+    }
+}
+
+Mode modeOf(const CLI::App& app) {
+    for (const ModeFlag& flag : kModeFlags) {
+        if (app.count(flag.name) > 0) {
+            return flag.mode;
+        }
+    }
+    return Mode::Query;
+}
 
 // CLI11's ExistingFile accepts files that exist but cannot be opened. A named function, not a
 // lambda: clang-cl names this anonymous namespace after the source's absolute path, and a
@@ -65,47 +119,35 @@ void defineOptions(CLI::App& app, Options& options) {
     options.binPath = folder + kxtools::kSampleDiscoveryFolder;
     options.provider = folder + kx::kProviderLibraryName;
 
-    auto* keys = app.add_option("KEY", options.keys,
-                                "Value keys to ask for, in order (with --compare: FILE1 FILE2)");
-    auto* all = app.add_flag("--all", options.all, "Ask for every fixed and component key");
-    auto* json = app.add_flag("--json", options.json, "Print one JSON object");
-    auto* binPath =
-        app.add_option("--bin-path", options.binPath,
-                       "The Directories/BinPath setting, used as it is: end it with a backslash")
-            ->capture_default_str();
+    app.add_option("KEY", options.keys,
+                   "Value keys to ask for, in order (with --compare: FILE1 FILE2)");
+    app.add_flag("--all", options.all, "Ask for every fixed and component key");
+    app.add_flag("--json", options.json, "Print one JSON object");
+    app.add_option("--bin-path", options.binPath,
+                   "The Directories/BinPath setting, used as it is: end it with a backslash")
+        ->capture_default_str();
     app.add_option("--provider", options.provider, "The provider DLL to load")
         ->capture_default_str()
         ->check(kReadableFile);
-    auto* record = app.add_option(
-        "--record", options.record,
-        "Replay this captured 448-byte record through the stand-in discovery library");
-    app.add_option("--capture", options.capture,
-                   "Write the record the discovery library in the bin path hands out to FILE")
-        ->excludes(keys)
-        ->excludes(all)
-        ->excludes(json)
-        ->excludes(record);
-    auto* explain = app.add_flag("--explain", options.explain,
-                                 "Print the record the discovery library in the bin path hands "
-                                 "out (or the --record file) field by field")
-                        ->excludes(keys)
-                        ->excludes(all)
-                        ->excludes("--capture");
-    app.add_flag("--compare", options.compare,
-                 "Print the fields and entries in which the two captured records FILE1 FILE2 "
-                 "differ; the options may stand before, between or after them")
-        ->excludes(all)
-        ->excludes("--capture")
-        ->excludes(record)
-        ->excludes(explain);
-    app.add_flag("--no-bin-path", options.noBinPath,
-                 "Query with no Directories/BinPath setting, as a host whose services have none "
-                 "(their getValue fails): every key gives no value and the provider logs nothing")
-        ->excludes(binPath)
-        ->excludes(record)
-        ->excludes("--capture")
-        ->excludes(explain)
-        ->excludes("--compare");
+    app.add_option("--record", options.record,
+                   "Replay this captured 448-byte record through the stand-in discovery library");
+    CLI::Option_group* modeFlags =
+        app.add_option_group("Modes", "One at a time; without one, kxquery queries the keys");
+    modeFlags->require_option(0, 1);
+    modeFlags->set_help_flag(); // CLI11 2.5 gives a group a --help of its own to list
+    modeFlags->add_option(
+        "--capture", options.capture,
+        "Write the record the discovery library in the bin path hands out to FILE");
+    modeFlags->add_flag("--explain", "Print the record the discovery library in the bin path "
+                                     "hands out (or the --record file) field by field");
+    modeFlags->add_flag("--compare",
+                        "Print the fields and entries in which the two captured records FILE1 "
+                        "FILE2 differ; the options may stand before, between or after them");
+    modeFlags->add_flag(
+        "--no-bin-path",
+        "Query with no Directories/BinPath setting, as a host whose services have none "
+        "(their getValue fails): every key gives no value and the provider logs nothing");
+    refuseOutsideTheirModes(app);
     app.add_flag("--no-color", options.noColor,
                  "No colour in --explain and --compare text, even on a console");
     kxquery::addVersionFlag(app, options.provider);
@@ -142,32 +184,39 @@ int runCompare(const Options& options, const kxquery::RecordOutput& output) {
     return kxquery::runCompare({options.keys[0], options.keys[1]}, output);
 }
 
-int run(const Options& options) {
+int runExplain(const Options& options, const kxquery::RecordOutput& output) {
+    if (options.record.empty()) {
+        warnAboutBinPath(options.binPath);
+    }
+    kxquery::requireStandinForReplay(options.binPath, options.record);
+    return kxquery::runExplain(options.binPath, options.record, output);
+}
+
+int runQueries(const Options& options, bool escapeValues, std::optional<std::string> binPath) {
+    std::vector<std::string> keys = options.all ? kxquery::allKeys() : std::vector<std::string>();
+    keys.insert(keys.end(), options.keys.begin(), options.keys.end());
+    return kxquery::runQueries(
+        {keys, options.json, escapeValues, std::move(binPath), options.provider, options.record});
+}
+
+int run(const Options& options, Mode mode) {
     const kxquery::OutputStyle style = kxquery::outputStyle(
         kxquery::probeOutput(GetStdHandle(STD_OUTPUT_HANDLE)), options.json, options.noColor);
     const kxquery::RecordOutput output{options.json, style.colour};
-    if (options.captureGiven) {
+    switch (mode) {
+    case Mode::Capture:
         return runCapture(options);
-    }
-    if (options.compare) {
+    case Mode::Explain:
+        return runExplain(options, output);
+    case Mode::Compare:
         return runCompare(options, output);
-    }
-    if (options.explain) {
-        if (options.record.empty()) {
-            warnAboutBinPath(options.binPath);
-        }
-        kxquery::requireStandinForReplay(options.binPath, options.record);
-        return kxquery::runExplain(options.binPath, options.record, output);
-    }
-    std::vector<std::string> keys = options.all ? kxquery::allKeys() : std::vector<std::string>();
-    keys.insert(keys.end(), options.keys.begin(), options.keys.end());
-    if (options.noBinPath) {
-        return kxquery::runQueries(
-            {keys, options.json, style.escapeValues, std::nullopt, options.provider, {}});
+    case Mode::QueryWithoutBinPath: // the provider never gets to a discovery library to warn of
+        return runQueries(options, style.escapeValues, std::nullopt);
+    case Mode::Query:
+        break;
     }
     warnAboutBinPath(options.binPath);
-    return kxquery::runQueries({keys, options.json, style.escapeValues, options.binPath,
-                                options.provider, options.record});
+    return runQueries(options, style.escapeValues, options.binPath);
 }
 
 } // namespace
@@ -190,10 +239,9 @@ int main() {
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kxquery::kSucceeded : kxquery::kFailed;
     }
-    options.captureGiven = app.count("--capture") > 0;
 
     try {
-        return run(options);
+        return run(options, modeOf(app));
     } catch (const Failure& failure) {
         return kxquery::reportFailure(failure, std::cerr);
     } catch (const std::exception& error) {

@@ -508,9 +508,8 @@ class KxQueryTest(ScratchFolderTest):
             with self.subTest(modes=(mode, other)):
                 result = run(*flags[mode], *flags[other])
                 self.assertEqual((result.returncode, result.stdout), (2, b""))
-                self.assertEqual(result.stderr.decode(), "Requires at most 1 options be given "
-                                 "from [--capture,--explain,--compare,--no-bin-path]\n"
-                                 "Run with --help for more information.\n")
+                self.assertEqual(result.stderr.decode(), "%s excludes %s\n%s" % (
+                    mode, other, "Run with --help for more information.\n"))
         # Taken, even --bin-path by --compare, which has no use for it.
         for mode in modes:
             for option in taken[mode]:

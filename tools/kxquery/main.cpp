@@ -28,6 +28,7 @@
 #include <exception>
 #include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,9 +84,15 @@ constexpr ModeOption kModeOptions[] = {
     {"--record", modes({Mode::Query, Mode::Explain})},
 };
 
-// CLI11 refuses an option given with the flag of a mode that does not take it as it parses:
-// after --help is answered and before --version is, as for two modes at once.
+// CLI11 refuses an option given with the flag of a mode that does not take it as it parses,
+// and two modes' flags given together: after --help is answered and before --version is. Each
+// refusal names the two options, as a group's count of its options would not.
 void refuseOutsideTheirModes(CLI::App& app) {
+    for (auto flag = std::begin(kModeFlags); flag != std::end(kModeFlags); ++flag) {
+        for (auto later = std::next(flag); later != std::end(kModeFlags); ++later) {
+            app.get_option(flag->name)->excludes(app.get_option(later->name));
+        }
+    }
     for (const ModeOption& option : kModeOptions) {
         for (const ModeFlag& flag : kModeFlags) {
             if ((option.takenIn & modes({flag.mode})) == 0) {
@@ -133,7 +140,6 @@ void defineOptions(CLI::App& app, Options& options) {
                    "Replay this captured 448-byte record through the stand-in discovery library");
     CLI::Option_group* modeFlags =
         app.add_option_group("Modes", "One at a time; without one, kxquery queries the keys");
-    modeFlags->require_option(0, 1);
     modeFlags->set_help_flag(); // CLI11 2.5 gives a group a --help of its own to list
     modeFlags->add_option(
         "--capture", options.capture,

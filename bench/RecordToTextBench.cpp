@@ -1,12 +1,12 @@
 // The record-to-text step per key kind, beside the bare call its text form cannot avoid,
 // measured in the same run; prints each pair's ratio at the end.
 
-#include "BareIdentifier.h"
-#include "BenchKeyKinds.h"
-#include "RecordValues.h"
+#include "provider/RecordValues.h"
+#include "tools/kxbench/BareIdentifier.h"
+#include "tools/kxbench/BenchKeyKinds.h"
 
 extern "C" {
-#include "SampleRecord.h"
+#include "standins/kxfwscan/SampleRecord.h"
 }
 
 #include <benchmark/benchmark.h>

@@ -4,11 +4,11 @@
 
 #include "SystemInfoFetch.h"
 
-#include "ConfigurationManager.h"
 #include "DiscoveryNames.h"
 #include "DynamicLibrary.h"
 #include "LogLine.h"
-#include "Logger.h"
+#include "host/ConfigurationManager.h"
+#include "host/Logger.h"
 
 #include <cstdint>
 #include <string>

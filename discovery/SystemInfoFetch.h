@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 namespace kx {
 

@@ -4,14 +4,14 @@
 // every field in turn. For the PE import reader: the images of its tests, those at the edges
 // of the file, a name and a section too.
 
-#include "KeyCatalog.h"
-#include "KxSystemInfo.h"
-#include "OwnedFile.h"
-#include "PeTestImage.h"
-#include "RecordLayout.h"
+#include "provider/interface/KxSystemInfo.h"
+#include "tests/support/PeTestImage.h"
+#include "tools/common/files/OwnedFile.h"
+#include "tools/kxquery/query/KeyCatalog.h"
+#include "tools/kxquery/record/RecordLayout.h"
 
 extern "C" {
-#include "SampleRecord.h"
+#include "standins/kxfwscan/SampleRecord.h"
 }
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // before loading them: it may refuse a file, but never reads past it (ASan), and what it gives
 // holds to its own limits. Input: the file's bytes.
 
-#include "PeImports.h"
+#include "tools/kxquery/image/PeImports.h"
 
 #include <cstddef>
 #include <cstdint>

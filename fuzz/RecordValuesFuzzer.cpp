@@ -2,10 +2,10 @@
 // of every answer. Input: the first 448 bytes are the record (zero-padded when shorter), the
 // rest is the key.
 
-#include "ComponentLookup.h"
-#include "FixedKeys.h"
-#include "RecordValues.h"
 #include "ValueShapes.h"
+#include "provider/ComponentLookup.h"
+#include "provider/FixedKeys.h"
+#include "provider/RecordValues.h"
 
 #include <algorithm>
 #include <cstdint>

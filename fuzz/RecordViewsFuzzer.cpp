@@ -12,12 +12,12 @@
 // on its own, so a cut of the model tries all that a whole view would, at a small share of the
 // cost of writing and parsing every field of both records.
 
-#include "RecordExplain.h"
-#include "RecordJson.h"
-#include "RecordText.h"
+#include "tools/kxquery/record/RecordExplain.h"
+#include "tools/kxquery/record/RecordJson.h"
+#include "tools/kxquery/record/RecordText.h"
 
-#include "KxSystemInfo.h"
-#include "RecordBytes.h"
+#include "provider/RecordBytes.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <nlohmann/json.hpp>
 

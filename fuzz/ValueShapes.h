@@ -3,7 +3,7 @@
 // What every value text must look like in each text form, checked independently of the code
 // that writes them.
 
-#include "TextForms.h"
+#include "provider/TextForms.h"
 
 #include <string_view>
 

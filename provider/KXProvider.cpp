@@ -1,9 +1,9 @@
-#include "KXProvider.h"
+#include "provider/interface/KXProvider.h"
 
-#include "KxPlatform.h"
-#include "KxSystemInfo.h"
 #include "RecordValues.h"
-#include "SystemInfoFetch.h"
+#include "common/KxPlatform.h"
+#include "discovery/SystemInfoFetch.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <optional>
 #include <type_traits>

@@ -3,8 +3,8 @@
 // Byte-exact little-endian reads from the record. Fields such as the one at offset 130 are
 // not aligned, so they are never read through a pointer of their own type.
 
-#include "KxSystemInfo.h"
-#include "LittleEndian.h"
+#include "common/LittleEndian.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 // From a filled record and a key to the one value text: the fixed keys first, then the
 // component entries.
 
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <optional>
 #include <string>

@@ -25,7 +25,7 @@ get_filename_component(KX_PE_IMPORTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts
 # The headers of the package's include/ folder, from the project root: what a host and its
 # services library are built against, the very files the provider's own build includes.
 set(KX_PACKAGE_HEADERS provider/interface/KXProvider.h host/Logger.h host/ConfigurationManager.h
-                       host/HostApi.h discovery/interface/KXDiscovery.h)
+                       host/HostApi.h discovery/KXDiscovery.h)
 # Filled in from the linked provider: the DLL it imports the host services from
 # (HostServices.dll, or the host's own library in a tree built against it) and the names.
 set(KX_README_SERVICES_PLACEHOLDER "@KX_HOST_SERVICES_DLL@")

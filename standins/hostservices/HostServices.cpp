@@ -1,9 +1,9 @@
 // A stand-in for the host's services library: a thread-safe logger that prints and records
 // each line, and an in-memory configuration.
 
-#include "ConfigurationManager.h"
 #include "HostServicesControl.h"
-#include "Logger.h"
+#include "host/ConfigurationManager.h"
+#include "host/Logger.h"
 
 #include <windows.h>
 

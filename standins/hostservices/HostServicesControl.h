@@ -3,7 +3,7 @@
 // What tests and tools do with the stand-in host services beyond the provider's view of them:
 // set the configuration, read the log, make the logger fail.
 
-#include "HostApi.h"
+#include "host/HostApi.h"
 
 #include <stdexcept>
 #include <string>

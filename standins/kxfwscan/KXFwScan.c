@@ -9,7 +9,7 @@
  * Written in C so that loading it pulls in no C++ runtime.
  */
 
-#include "KxPlatform.h"
+#include "common/KxPlatform.h"
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
  * runtime's start-up, before any protected function of the library has run.
  */
 
-#include "KxPlatform.h"
+#include "common/KxPlatform.h"
 
 #include <windows.h>
 

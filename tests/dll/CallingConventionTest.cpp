@@ -1,8 +1,8 @@
 // TN_GetValue is __cdecl: the host pops the arguments it pushed. A provider built as __stdcall
 // would pop them too, and a host would go on with its stack pointer eight bytes off.
 
-#include "CdeclExports.h"
 #include "ProviderFixture.h"
+#include "tests/support/CdeclExports.h"
 
 #include <string>
 #include <vector>

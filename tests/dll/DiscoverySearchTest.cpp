@@ -2,7 +2,7 @@
 // discovery library, whatever the bin path, and not as a DLL the discovery library imports.
 
 #include "ProviderFixture.h"
-#include "ScopedCurrentFolder.h"
+#include "tests/support/ScopedCurrentFolder.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "LoggingSource.h"
 #include "ProviderFixture.h"
-#include "ScopedErrorMode.h"
-#include "ScopedThreadErrorMode.h"
+#include "common/ScopedThreadErrorMode.h"
+#include "tests/support/ScopedErrorMode.h"
 
 #include <cstdlib>
 #include <functional>

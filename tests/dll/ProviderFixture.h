@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DiscoveryNames.h"
-#include "KXFwScanControl.h"
 #include "ProviderHarness.h"
-#include "ScopedEnvironment.h"
+#include "discovery/DiscoveryNames.h"
+#include "standins/kxfwscan/KXFwScanControl.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 

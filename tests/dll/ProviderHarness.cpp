@@ -1,7 +1,7 @@
 #include "ProviderHarness.h"
 
-#include "OwnedFile.h"
-#include "ProgramFolder.h"
+#include "tools/common/ProgramFolder.h"
+#include "tools/common/files/OwnedFile.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -3,11 +3,11 @@
 // Loads KXProvider.dll the way a host does and prepares each query's surroundings: the bin
 // path setting, the stand-in discovery library's record file and result, and the log.
 
-#include "CdeclExports.h"
-#include "HostServicesControl.h"
-#include "KXProvider.h"
-#include "LoadedModule.h"
-#include "RecordBuilder.h"
+#include "provider/interface/KXProvider.h"
+#include "standins/hostservices/HostServicesControl.h"
+#include "tests/support/CdeclExports.h"
+#include "tests/support/RecordBuilder.h"
+#include "tools/common/LoadedModule.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include "ProcessResources.h"
 #include "ProviderFixture.h"
-#include "ScopedErrorMode.h"
+#include "tests/support/ScopedErrorMode.h"
 
 #include <atomic>
 #include <cstdint>

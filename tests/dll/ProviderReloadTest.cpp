@@ -2,9 +2,9 @@
 // their plugins. Its own program: a provider that another test keeps loaded would make the
 // loads and frees mere reference counting.
 
-#include "CdeclExports.h"
 #include "ProcessResources.h"
 #include "ProviderFixture.h"
+#include "tests/support/CdeclExports.h"
 
 namespace kxtest {
 namespace {

@@ -1,7 +1,7 @@
-#include "CdeclExports.h"
-#include "FullWidthRecord.h"
-#include "GroupingLocale.h"
 #include "ProviderFixture.h"
+#include "tests/support/CdeclExports.h"
+#include "tests/support/FullWidthRecord.h"
+#include "tests/support/GroupingLocale.h"
 
 #include <cstddef>
 #include <string>

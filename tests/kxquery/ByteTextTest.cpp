@@ -1,4 +1,4 @@
-#include "ByteText.h"
+#include "tools/kxquery/console/ByteText.h"
 
 #include <gtest/gtest.h>
 

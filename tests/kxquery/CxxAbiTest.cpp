@@ -1,4 +1,4 @@
-#include "CxxAbi.h"
+#include "tools/kxquery/image/CxxAbi.h"
 
 #include <gtest/gtest.h>
 

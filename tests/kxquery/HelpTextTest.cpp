@@ -1,7 +1,7 @@
-#include "HelpText.h"
+#include "tools/kxquery/HelpText.h"
 
-#include "ComponentLookup.h"
-#include "FixedKeys.h"
+#include "provider/ComponentLookup.h"
+#include "provider/FixedKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What kxquery says of a DLL the loader refused as "bad EXE format": the kind its headers show,
 // the sentence for each kind, and the system message's inserts filled.
 
-#include "ImageWords.h"
-#include "PeImports.h"
-#include "PeTestImage.h"
+#include "tools/kxquery/image/ImageWords.h"
+#include "tests/support/PeTestImage.h"
+#include "tools/kxquery/image/PeImports.h"
 
 #include <gtest/gtest.h>
 

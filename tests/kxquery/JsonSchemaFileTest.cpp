@@ -2,9 +2,9 @@
 // pointer to it. The Python tests validate kxquery's real output against the schema; these
 // hold what one output cannot show: every status word, and the record's bounds.
 
-#include "EntryStatus.h"
-#include "KxSystemInfo.h"
-#include "OwnedFile.h"
+#include "provider/interface/KxSystemInfo.h"
+#include "tools/common/files/OwnedFile.h"
+#include "tools/kxquery/record/EntryStatus.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "MissingImports.h"
+#include "tools/kxquery/image/MissingImports.h"
 
 #include <gtest/gtest.h>
 

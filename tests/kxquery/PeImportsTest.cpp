@@ -1,6 +1,6 @@
-#include "PeImports.h"
+#include "tools/kxquery/image/PeImports.h"
 
-#include "PeTestImage.h"
+#include "tests/support/PeTestImage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // KEY=VALUE text, the suggestion for a misspelt key, and the one diagnosis for a broken
 // discovery chain.
 
-#include "DiscoveryDiagnosis.h"
-#include "KeyCatalog.h"
-#include "OutputStyle.h"
-#include "ValueReport.h"
+#include "tools/kxquery/console/OutputStyle.h"
+#include "tools/kxquery/query/DiscoveryDiagnosis.h"
+#include "tools/kxquery/query/KeyCatalog.h"
+#include "tools/kxquery/query/ValueReport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "RecordExplain.h"
+#include "tools/kxquery/record/RecordExplain.h"
 
-#include "KeyCatalog.h"
-#include "RecordBuilder.h"
-#include "RecordValues.h"
+#include "provider/RecordValues.h"
+#include "tests/support/RecordBuilder.h"
+#include "tools/kxquery/query/KeyCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "RecordFile.h"
+#include "tools/kxquery/record/RecordFile.h"
 
-#include "Failure.h"
-#include "OwnedFile.h"
-#include "RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
+#include "tools/common/files/OwnedFile.h"
+#include "tools/kxquery/Failure.h"
 
 #include <gtest/gtest.h>
 

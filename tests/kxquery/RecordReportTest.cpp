@@ -1,7 +1,7 @@
-#include "RecordJson.h"
-#include "RecordText.h"
+#include "tools/kxquery/record/RecordJson.h"
+#include "tools/kxquery/record/RecordText.h"
 
-#include "RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // Under Wine a program's standard output is always a pipe, so the probe is asked about
 // handles made here: a pipe and a file are never consoles.
 
-#include "WindowsText.h"
+#include "tools/kxquery/console/WindowsText.h"
 
 #include <gtest/gtest.h>
 

@@ -55,7 +55,7 @@ PROJECT_README = os.path.join(os.path.dirname(INTEGRATING), os.pardir, "README.m
 SOURCE = os.path.join(os.path.dirname(INTEGRATING), os.pardir)
 PROVIDER_HEADER = os.path.join(SOURCE, "provider", "interface", "KXProvider.h")
 # The discovery library's entry point as the provider calls it, and the stand-in's controls.
-DISCOVERY_HEADER = os.path.join(SOURCE, "discovery", "interface", "KXDiscovery.h")
+DISCOVERY_HEADER = os.path.join(SOURCE, "discovery", "KXDiscovery.h")
 STAND_IN_CONTROL = os.path.join(SOURCE, "standins", "kxfwscan", "KXFwScanControl.h")
 # The source that writes the log lines, and the presets a Visual Studio user builds with.
 LOGGING_SOURCE = os.path.join(SOURCE, "discovery", "SystemInfoFetch.cpp")

@@ -12,7 +12,7 @@
 //     const StackCheckedCall call = callCheckingTheStack(getValue, key, values);
 //     EXPECT_EQ(call.bytesPopped, 0);
 
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 // instead of hiding among zeros. Tests about the bytes themselves, the unread ones included,
 // start from blank() instead and write those ranges through the Reserved names.
 
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "ComponentLookup.h"
-#include "RecordBuilder.h"
-#include "RecordValues.h"
+#include "provider/ComponentLookup.h"
+#include "provider/RecordValues.h"
+#include "tests/support/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

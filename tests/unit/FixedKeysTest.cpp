@@ -1,6 +1,6 @@
-#include "FixedKeys.h"
-#include "RecordBuilder.h"
-#include "RecordValues.h"
+#include "provider/FixedKeys.h"
+#include "provider/RecordValues.h"
+#include "tests/support/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // tables name, the table's differences are taken against the conditions they name, and its
 // times are in microseconds. The loader's work and the timer are stand-ins that count.
 
-#include "ConditionRuns.h"
-#include "PairRuns.h"
+#include "tools/kxbench/plan/ConditionRuns.h"
+#include "tools/kxbench/plan/PairRuns.h"
 
 #include <gtest/gtest.h>
 

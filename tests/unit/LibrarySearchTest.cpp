@@ -1,4 +1,4 @@
-#include "LibrarySearch.h"
+#include "discovery/LibrarySearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LogLine.h"
+#include "discovery/LogLine.h"
 
 #include <gtest/gtest.h>
 

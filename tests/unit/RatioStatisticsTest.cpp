@@ -1,4 +1,4 @@
-#include "RatioStatistics.h"
+#include "tools/kxbench/RatioStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "RecordValues.h"
-#include "FullWidthRecord.h"
+#include "provider/RecordValues.h"
+#include "tests/support/FullWidthRecord.h"
 
 #include <gtest/gtest.h>
 

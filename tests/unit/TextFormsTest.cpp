@@ -1,6 +1,6 @@
-#include "TextForms.h"
-#include "GroupingLocale.h"
-#include "RecordBuilder.h"
+#include "provider/TextForms.h"
+#include "tests/support/GroupingLocale.h"
+#include "tests/support/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

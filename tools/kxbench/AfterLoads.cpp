@@ -1,8 +1,8 @@
 #include "AfterLoads.h"
 
-#include "ConditionRuns.h"
-#include "LoadedModule.h"
-#include "TextForms.h"
+#include "provider/TextForms.h"
+#include "tools/common/LoadedModule.h"
+#include "tools/kxbench/plan/ConditionRuns.h"
 
 #include <cstdint>
 #include <cstdio>

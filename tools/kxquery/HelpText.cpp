@@ -1,8 +1,8 @@
 #include "HelpText.h"
 
-#include "ComponentLookup.h"
-#include "FixedKeys.h"
-#include "KeyCatalog.h"
+#include "provider/ComponentLookup.h"
+#include "provider/FixedKeys.h"
+#include "tools/kxquery/query/KeyCatalog.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,15 +1,15 @@
 #include "RecordCapture.h"
 
-#include "BadFormat.h"
-#include "DiscoveryNames.h"
 #include "Failure.h"
-#include "ImportSearch.h"
-#include "KxSystemInfo.h"
-#include "LibrarySearch.h"
-#include "LoadedModule.h"
-#include "OwnedFile.h"
-#include "WideText.h"
-#include "WindowsText.h"
+#include "discovery/DiscoveryNames.h"
+#include "discovery/LibrarySearch.h"
+#include "provider/interface/KxSystemInfo.h"
+#include "tools/common/LoadedModule.h"
+#include "tools/common/files/OwnedFile.h"
+#include "tools/common/files/WideText.h"
+#include "tools/kxquery/console/WindowsText.h"
+#include "tools/kxquery/image/BadFormat.h"
+#include "tools/kxquery/image/ImportSearch.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // Fetches the record that the discovery library in a folder hands out, to explain it or to
 // capture it for replay offline. Both throw Failure, saying what went wrong.
 
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #include "RecordCommands.h"
 
 #include "Failure.h"
-#include "KxSystemInfo.h"
 #include "RecordCapture.h"
-#include "RecordExplain.h"
-#include "RecordFile.h"
-#include "RecordJson.h"
-#include "RecordText.h"
+#include "provider/interface/KxSystemInfo.h"
+#include "tools/kxquery/record/RecordExplain.h"
+#include "tools/kxquery/record/RecordFile.h"
+#include "tools/kxquery/record/RecordJson.h"
+#include "tools/kxquery/record/RecordText.h"
 
 #include <iostream>
 #include <sstream>

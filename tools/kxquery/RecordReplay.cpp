@@ -1,11 +1,11 @@
 #include "RecordReplay.h"
 
-#include "DiscoveryNames.h"
 #include "Failure.h"
-#include "KXFwScanControl.h"
-#include "ProgramFolder.h"
-#include "RecordFile.h"
-#include "WideText.h"
+#include "discovery/DiscoveryNames.h"
+#include "standins/kxfwscan/KXFwScanControl.h"
+#include "tools/common/ProgramFolder.h"
+#include "tools/common/files/WideText.h"
+#include "tools/kxquery/record/RecordFile.h"
 
 #include <windows.h>
 

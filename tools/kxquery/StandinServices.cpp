@@ -1,10 +1,10 @@
 #include "StandinServices.h"
 
 #include "Failure.h"
-#include "ProgramFolder.h"
-#include "ScopedThreadErrorMode.h"
-#include "WideText.h"
-#include "WindowsText.h"
+#include "common/ScopedThreadErrorMode.h"
+#include "tools/common/ProgramFolder.h"
+#include "tools/common/files/WideText.h"
+#include "tools/kxquery/console/WindowsText.h"
 
 #include <windows.h>
 

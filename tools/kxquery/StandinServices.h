@@ -4,8 +4,8 @@
 // imported: kxquery starts without them, so that it can say so when they are missing, and the
 // provider, which imports them by their name, gets the copy that is loaded already.
 
-#include "HostServicesControl.h"
-#include "LoadedModule.h"
+#include "standins/hostservices/HostServicesControl.h"
+#include "tools/common/LoadedModule.h"
 
 namespace kxquery {
 

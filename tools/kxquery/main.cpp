@@ -1,21 +1,21 @@
 // kxquery: loads KXProvider.dll as a host framework does and prints the values it gives.
 
-#include "DiscoveryDiagnosis.h"
-#include "DiscoveryNames.h"
 #include "Failure.h"
 #include "HelpText.h"
-#include "KXProvider.h"
-#include "KeyCatalog.h"
-#include "KxSystemInfo.h"
-#include "OutputStyle.h"
-#include "OwnedFile.h"
-#include "ProgramFolder.h"
-#include "ProviderVersion.h"
 #include "QueryCommand.h"
 #include "RecordCapture.h"
 #include "RecordCommands.h"
 #include "RecordReplay.h"
-#include "WindowsText.h"
+#include "discovery/DiscoveryNames.h"
+#include "provider/interface/KXProvider.h"
+#include "provider/interface/KxSystemInfo.h"
+#include "tools/common/ProgramFolder.h"
+#include "tools/common/files/OwnedFile.h"
+#include "tools/kxquery/console/OutputStyle.h"
+#include "tools/kxquery/console/WindowsText.h"
+#include "tools/kxquery/image/ProviderVersion.h"
+#include "tools/kxquery/query/DiscoveryDiagnosis.h"
+#include "tools/kxquery/query/KeyCatalog.h"
 
 #include <CLI/CLI.hpp>
 

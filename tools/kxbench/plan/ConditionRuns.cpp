@@ -1,6 +1,6 @@
 #include "ConditionRuns.h"
 
-#include "RatioStatistics.h"
+#include "tools/kxbench/RatioStatistics.h"
 
 namespace kxbench {
 namespace {

@@ -1,7 +1,7 @@
 #include "WindowsText.h"
 
-#include "ImageWords.h"
-#include "WideText.h"
+#include "tools/common/files/WideText.h"
+#include "tools/kxquery/image/ImageWords.h"
 
 #include <shellapi.h>
 

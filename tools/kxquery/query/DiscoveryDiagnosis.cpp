@@ -1,6 +1,6 @@
 #include "DiscoveryDiagnosis.h"
 
-#include "LibrarySearch.h"
+#include "discovery/LibrarySearch.h"
 
 #include <algorithm>
 #include <array>

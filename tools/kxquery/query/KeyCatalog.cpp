@@ -1,7 +1,7 @@
 #include "KeyCatalog.h"
 
-#include "ComponentLookup.h"
-#include "FixedKeys.h"
+#include "provider/ComponentLookup.h"
+#include "provider/FixedKeys.h"
 
 #include <algorithm>
 #include <cctype>

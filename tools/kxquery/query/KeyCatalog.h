@@ -2,7 +2,7 @@
 
 // Every key the provider answers, in the order kxquery --all asks for them.
 
-#include "ComponentLookup.h"
+#include "provider/ComponentLookup.h"
 
 #include <cstdint>
 #include <optional>

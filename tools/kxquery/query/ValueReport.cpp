@@ -1,7 +1,7 @@
 #include "ValueReport.h"
 
-#include "ByteText.h"
 #include "KeyCatalog.h"
+#include "tools/kxquery/console/ByteText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,12 +1,12 @@
 #include "RecordExplain.h"
 
-#include "ComponentLookup.h"
-#include "FixedKeys.h"
-#include "KeyCatalog.h"
-#include "KxSystemInfo.h"
-#include "RecordBytes.h"
 #include "RecordLayout.h"
-#include "TextForms.h"
+#include "provider/ComponentLookup.h"
+#include "provider/FixedKeys.h"
+#include "provider/RecordBytes.h"
+#include "provider/TextForms.h"
+#include "provider/interface/KxSystemInfo.h"
+#include "tools/kxquery/query/KeyCatalog.h"
 
 #include <algorithm>
 #include <array>

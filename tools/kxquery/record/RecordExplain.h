@@ -5,7 +5,7 @@
 // what the keys make of it. And the difference between two records in the same terms.
 
 #include "EntryStatus.h"
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <array>
 #include <cstddef>

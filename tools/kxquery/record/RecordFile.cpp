@@ -1,7 +1,7 @@
 #include "RecordFile.h"
 
-#include "Failure.h"
-#include "OwnedFile.h"
+#include "tools/common/files/OwnedFile.h"
+#include "tools/kxquery/Failure.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 // Reads a record captured with kxquery --capture.
 
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "RecordJson.h"
 
-#include "ByteText.h"
 #include "EntryStatus.h"
+#include "tools/kxquery/console/ByteText.h"
 
 #include <nlohmann/json.hpp>
 

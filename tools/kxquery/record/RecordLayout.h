@@ -5,11 +5,11 @@
 // from the record definition itself, and the checks below prove that they cover each byte
 // exactly once and that every key names one whole row.
 
-#include "ComponentLookup.h"
-#include "FixedKeys.h"
-#include "KxSystemInfo.h"
-#include "RecordBytes.h"
-#include "TextForms.h"
+#include "provider/ComponentLookup.h"
+#include "provider/FixedKeys.h"
+#include "provider/RecordBytes.h"
+#include "provider/TextForms.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "RecordText.h"
 
-#include "ByteText.h"
 #include "EntryStatus.h"
+#include "tools/kxquery/console/ByteText.h"
 
 #include <algorithm>
 #include <cstddef>

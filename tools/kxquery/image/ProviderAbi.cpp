@@ -1,10 +1,10 @@
 #include "ProviderAbi.h"
 
 #include "CxxAbi.h"
-#include "Failure.h"
 #include "ImageFile.h"
 #include "KxVersion.h"
 #include "PeImports.h"
+#include "tools/kxquery/Failure.h"
 
 namespace kxquery {
 namespace {

@@ -1,6 +1,6 @@
 #include "ImageFile.h"
 
-#include "OwnedFile.h"
+#include "tools/common/files/OwnedFile.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "PeImports.h"
 
-#include "LittleEndian.h"
+#include "common/LittleEndian.h"
 
 #include <cstddef>
 #include <cstdint>

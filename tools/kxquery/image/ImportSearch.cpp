@@ -1,12 +1,12 @@
 #include "ImportSearch.h"
 
 #include "ImageFile.h"
-#include "LibrarySearch.h"
 #include "MissingImports.h"
 #include "PeImports.h"
-#include "ProgramFolder.h"
-#include "WideText.h"
-#include "WindowsText.h"
+#include "discovery/LibrarySearch.h"
+#include "tools/common/ProgramFolder.h"
+#include "tools/common/files/WideText.h"
+#include "tools/kxquery/console/WindowsText.h"
 
 #include <windows.h>
 

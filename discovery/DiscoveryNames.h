@@ -4,7 +4,7 @@
 // file name and entry point in KXDiscovery.h, which the package ships.
 
 #include "KXDiscovery.h"
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 namespace kx {
 

@@ -1,13 +1,13 @@
 #include "ProviderVersion.h"
 
-#include "Failure.h"
 #include "ImageFile.h"
 #include "ImageWords.h"
-#include "KXProvider.h"
 #include "KxVersion.h"
-#include "OwnedFile.h"
 #include "ProviderAbi.h"
-#include "WideText.h"
+#include "provider/interface/KXProvider.h"
+#include "tools/common/files/OwnedFile.h"
+#include "tools/common/files/WideText.h"
+#include "tools/kxquery/Failure.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 #include "DynamicLibrary.h"
 #include "LibrarySearch.h"
-#include "ScopedThreadErrorMode.h"
+#include "common/ScopedThreadErrorMode.h"
 
 namespace kx {
 namespace {

@@ -4,7 +4,7 @@
 // the provider's around it: the work every identifier query must do, which both benchmarks
 // count into the identifier's floor.
 
-#include "KxSystemInfo.h"
+#include "provider/interface/KxSystemInfo.h"
 
 #include <boost/format.hpp>
 

@@ -17,10 +17,7 @@
 #         -P cmake/modules/KxPackageReadme.cmake
 
 set(KX_README_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
-# The reader of the provider's imports, run with the tree's Python 3 (KxPython.cmake); a script
-# run by hand without -DPython3_EXECUTABLE=<python> takes the first one it finds.
-get_filename_component(KX_PE_IMPORTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/pe_imports.py
-                       ABSOLUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/../scripts/KxPeImportListing.cmake)
 
 # The headers of the package's include/ folder, from the project root: what a host and its
 # services library are built against, the very files the provider's own build includes.
@@ -134,15 +131,7 @@ endfunction()
 # and the names it imports from it, one a line. Replaced, not configured: decorated MSVC names
 # are full of '@'. Every newline, those inside the parts as well, becomes CRLF here.
 function(kx_package_readme_finish draft provider output)
-    if(NOT Python3_EXECUTABLE)
-        find_package(Python3 REQUIRED QUIET COMPONENTS Interpreter)
-    endif()
-    execute_process(COMMAND ${Python3_EXECUTABLE} ${KX_PE_IMPORTS_SCRIPT} ${provider}
-                    OUTPUT_VARIABLE listing ERROR_VARIABLE error RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        string(STRIP "${error}" error)
-        message(FATAL_ERROR "${error}")
-    endif()
+    kx_pe_import_listing(${provider} listing)
     # Each DLL's line, then its names indented: the services library is the DLL whose names
     # hold the signature. Decorated C++ names hold no ';', so a CMake list carries them.
     string(REGEX MATCHALL "[^\n]+" lines "${listing}")

@@ -153,7 +153,7 @@ add_custom_command(
             -P ${PROJECT_SOURCE_DIR}/cmake/modules/KxPackageReadme.cmake
     DEPENDS ${KX_PACKAGE_STAGE}/README.txt.draft KXProvider
             ${PROJECT_SOURCE_DIR}/cmake/modules/KxPackageReadme.cmake
-            ${KX_PE_IMPORTS_SCRIPT}
+            ${PROJECT_SOURCE_DIR}/cmake/scripts/KxPeImportListing.cmake ${KX_PE_IMPORTS_SCRIPT}
     COMMENT "Package README: the host services KXProvider.dll imports"
     VERBATIM)
 add_custom_target(kx_package_readme ALL DEPENDS ${KX_PACKAGE_STAGE}/README.txt)

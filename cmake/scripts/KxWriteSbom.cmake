@@ -9,16 +9,12 @@
 # project's (IN_LIST among them).
 cmake_policy(VERSION 3.25)
 
-# The DLLs the image imports, read by the build's PE reader with the tree's Python 3
-# (Python3_EXECUTABLE, which the install step is given): its unindented lines.
+include(${CMAKE_CURRENT_LIST_DIR}/KxPeImportListing.cmake)
+
+# The DLLs the image imports: the unindented lines of the reader's listing. It runs on the
+# tree's Python 3, which the install step is given.
 function(kx_sbom_imported_dlls image out)
-    execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pe_imports.py
-                            ${image}
-                    OUTPUT_VARIABLE listing ERROR_VARIABLE error RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        string(STRIP "${error}" error)
-        message(FATAL_ERROR "${error}")
-    endif()
+    kx_pe_import_listing(${image} listing)
     string(REGEX MATCHALL "(^|\n)[^ \n][^\n]*" lines "${listing}")
     list(TRANSFORM lines STRIP)
     set(${out} "${lines}" PARENT_SCOPE)

@@ -11,6 +11,9 @@ const CDX = require("@cyclonedx/cyclonedx-library");
 const { PackageURL } = require("packageurl-js");
 const parseSpdx = require("spdx-expression-parse");
 
+// The CycloneDX version that sbom.cdx.json declares and is held to.
+const CYCLONEDX_VERSION = "1.6";
+
 // Every component, those nested in another as well.
 function* allComponents(components) {
   for (const component of components || []) {
@@ -45,7 +48,7 @@ async function main(files) {
   if (files.length === 0) {
     throw new Error("no file given");
   }
-  const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot6);
+  const validator = new CDX.Validation.JsonStrictValidator(CYCLONEDX_VERSION);
   let invalid = 0;
   for (const file of files) {
     const text = readFileSync(file, "utf8");

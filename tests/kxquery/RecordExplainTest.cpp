@@ -3,10 +3,13 @@
 #include "provider/RecordValues.h"
 #include "tests/support/RecordBuilder.h"
 #include "tools/kxquery/query/KeyCatalog.h"
+#include "tools/kxquery/record/RecordLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -276,6 +279,51 @@ TEST(RecordExplain, ComparisonShowsAnEntryThatStopsAnswering) {
     EXPECT_TRUE(shadowed.statusDiffers);
     EXPECT_EQ(shadowed.fields.size(), 6u); // same bytes, no value any more
     EXPECT_EQ(difference.records[1].entries[1].note, "not selected: entry 0 has the same code");
+}
+
+// The fuzzer and anything else that compares a part of two records alone gets what the whole
+// comparison says of that part: a changed field; an entry whose own bytes are the same but
+// which an earlier entry now shadows; one that an earlier entry no longer shadows, its flags
+// changed too; and parts that did not change.
+TEST(RecordExplain, APartComparedAloneIsThatPartOfTheWholeComparison) {
+    const RecordBuilder first = RecordBuilder()
+                                    .set(Field::Capabilities, 7)
+                                    .putEntry(0, "MDMV", 1, 1, 1, 1, 1, 1)
+                                    .putEntry(1, "LOCL", 2, 2, 2, 2, 2, 2)
+                                    .putEntry(2, "MDMV", 3, 3, 3, 3, 3, 3);
+    RecordBuilder second = first;
+    second.set(Field::Capabilities, 8).setEntry(2, EntryField::Flags, 4).setEntryCode(0, "LOCL");
+    const kxquery::RecordDifference whole =
+        kxquery::compareRecords(first.record(), second.record());
+
+    for (std::size_t row = 0; row < kxquery::kComponentsRow; ++row) {
+        SCOPED_TRACE(std::string(kxquery::kRecordLayout[row].name));
+        const kxquery::RecordDifference part = kxquery::compareViews(
+            {kxquery::RecordView{{kxquery::explainField(first.record(), row)}, {}},
+             kxquery::RecordView{{kxquery::explainField(second.record(), row)}, {}}});
+        const bool named =
+            std::find(whole.fields.begin(), whole.fields.end(), row) != whole.fields.end();
+        EXPECT_EQ(part.fields, named ? std::vector<std::size_t>{0} : std::vector<std::size_t>());
+        EXPECT_EQ(part.records[1].fields[0].answer, whole.records[1].fields[row].answer);
+    }
+    for (std::size_t index = 0; index < kx::kComponentCount; ++index) {
+        SCOPED_TRACE("entry " + std::to_string(index));
+        const kxquery::RecordDifference part = kxquery::compareViews(
+            {kxquery::RecordView{{}, {kxquery::explainEntry(first.record(), index)}},
+             kxquery::RecordView{{}, {kxquery::explainEntry(second.record(), index)}}});
+        const auto named = std::find_if(
+            whole.entries.begin(), whole.entries.end(),
+            [index](const kxquery::EntryDifference& entry) { return entry.entry == index; });
+        ASSERT_EQ(part.entries.size(), named == whole.entries.end() ? 0u : 1u);
+        EXPECT_EQ(part.records[1].entries[0].note, whole.records[1].entries[index].note);
+        if (named != whole.entries.end()) {
+            EXPECT_EQ(part.entries[0].entry, 0u);
+            EXPECT_EQ(part.entries[0].statusDiffers, named->statusDiffers);
+            EXPECT_EQ(part.entries[0].fields, named->fields);
+        }
+    }
+    EXPECT_EQ(whole.fields.size(), 1u);
+    EXPECT_EQ(whole.entries.size(), 3u); // entry 0's code, 1 shadowed, 2 selected
 }
 
 } // namespace

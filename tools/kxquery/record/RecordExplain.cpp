@@ -110,30 +110,6 @@ EntryVerdict judgeEntry(const kx::KxSystemInfo& record, std::size_t index) {
     return {EntryStatus::Unknown, "unknown code", nullptr};
 }
 
-EntryView viewEntry(const kx::KxSystemInfo& record, std::size_t index) {
-    const std::size_t offset =
-        offsetof(kx::KxSystemInfo, components) + index * sizeof(kx::KxComponentEntry);
-    const unsigned char* entry = kx::recordBytes(record) + offset;
-    EntryVerdict verdict = judgeEntry(record, index);
-    EntryView view{index,
-                   offset,
-                   {entry[0], entry[1], entry[2], entry[3]},
-                   verdict.status,
-                   std::move(verdict.note),
-                   {}};
-    for (const LayoutField& row : kEntryLayout) {
-        const kx::KeyedField* key =
-            verdict.selectedBy == nullptr ? nullptr : findKeyFor(kx::kComponentFields, row.span);
-        FieldView field =
-            viewField(entry, offset, row, key,
-                      key == nullptr ? std::string() : componentKey(*verdict.selectedBy, *key));
-        // Every entry's code is compared with the keys' codes, whichever entry answers.
-        field.read = field.read || sameSpan(row.span, KX_FIELD(kx::KxComponentEntry, code));
-        view.fields.push_back(std::move(field));
-    }
-    return view;
-}
-
 bool sameField(const FieldView& a, const FieldView& b) {
     return a.bytes == b.bytes && a.answer == b.answer;
 }
@@ -151,23 +127,57 @@ std::vector<std::size_t> differingFields(const std::vector<FieldView>& a,
 
 } // namespace
 
+FieldView explainField(const kx::KxSystemInfo& record, std::size_t row) {
+    const LayoutField& layout = kRecordLayout[row];
+    const kx::KeyedField* key = findKeyFor(kx::kFixedKeys, layout.span);
+    return viewField(kx::recordBytes(record), 0, layout, key,
+                     key == nullptr ? std::string() : std::string(key->keyText));
+}
+
+EntryView explainEntry(const kx::KxSystemInfo& record, std::size_t index) {
+    const std::size_t offset =
+        offsetof(kx::KxSystemInfo, components) + index * sizeof(kx::KxComponentEntry);
+    const unsigned char* entry = kx::recordBytes(record) + offset;
+    EntryVerdict verdict = judgeEntry(record, index);
+    EntryView view{index,
+                   offset,
+                   {entry[0], entry[1], entry[2], entry[3]},
+                   verdict.status,
+                   std::move(verdict.note),
+                   {}};
+    view.fields.reserve(kEntryLayout.size());
+    for (const LayoutField& row : kEntryLayout) {
+        const kx::KeyedField* key =
+            verdict.selectedBy == nullptr ? nullptr : findKeyFor(kx::kComponentFields, row.span);
+        FieldView field =
+            viewField(entry, offset, row, key,
+                      key == nullptr ? std::string() : componentKey(*verdict.selectedBy, *key));
+        // Every entry's code is compared with the keys' codes, whichever entry answers.
+        field.read = field.read || sameSpan(row.span, KX_FIELD(kx::KxComponentEntry, code));
+        view.fields.push_back(std::move(field));
+    }
+    return view;
+}
+
 RecordView explainRecord(const kx::KxSystemInfo& record) {
     RecordView view;
-    const unsigned char* base = kx::recordBytes(record);
-    for (std::size_t index = 0; index < kComponentsRow; ++index) {
-        const LayoutField& row = kRecordLayout[index];
-        const kx::KeyedField* key = findKeyFor(kx::kFixedKeys, row.span);
-        view.fields.push_back(viewField(
-            base, 0, row, key, key == nullptr ? std::string() : std::string(key->keyText)));
+    view.fields.reserve(kComponentsRow);
+    for (std::size_t row = 0; row < kComponentsRow; ++row) {
+        view.fields.push_back(explainField(record, row));
     }
+    view.entries.reserve(kx::kComponentCount);
     for (std::size_t index = 0; index < kx::kComponentCount; ++index) {
-        view.entries.push_back(viewEntry(record, index));
+        view.entries.push_back(explainEntry(record, index));
     }
     return view;
 }
 
 RecordDifference compareRecords(const kx::KxSystemInfo& first, const kx::KxSystemInfo& second) {
-    RecordDifference difference{{explainRecord(first), explainRecord(second)}, {}, {}};
+    return compareViews({explainRecord(first), explainRecord(second)});
+}
+
+RecordDifference compareViews(std::array<RecordView, 2> views) {
+    RecordDifference difference{std::move(views), {}, {}};
     const RecordView& a = difference.records[0];
     const RecordView& b = difference.records[1];
     difference.fields = differingFields(a.fields, b.fields);

@@ -51,6 +51,11 @@ struct RecordView {
 
 RecordView explainRecord(const kx::KxSystemInfo& record);
 
+// The pieces of explainRecord: row (below kComponentsRow) of the record's own fields, and
+// component entry index, whose status depends on the entries before it.
+FieldView explainField(const kx::KxSystemInfo& record, std::size_t row);
+EntryView explainEntry(const kx::KxSystemInfo& record, std::size_t index);
+
 struct EntryDifference {
     std::size_t entry;
     bool statusDiffers;
@@ -67,6 +72,10 @@ struct RecordDifference {
 };
 
 RecordDifference compareRecords(const kx::KxSystemInfo& first, const kx::KxSystemInfo& second);
+
+// The same for views of two records that hold the same fields and entries, each in the same
+// place: whole views, or the same part of each.
+RecordDifference compareViews(std::array<RecordView, 2> views);
 
 // The offsets, from the start of the record, of the bytes in which two views of one field
 // differ; none when only what a key gives differs.

@@ -1,8 +1,8 @@
 // Writes the fuzzers' seed corpora. For the record values: the sample record followed by each
 // key kxquery --all asks. For the record views: the sample record paired with itself, with a
 // blank record, and with copies changed where a comparison has most to say, each choosing
-// every field in turn. For the PE import reader: the images of its tests, those at the edges
-// of the file, a name and a section too.
+// every part of the record with every writer in turn. For the PE import reader: the images of
+// its tests, those at the edges of the file, a name and a section too.
 
 #include "provider/interface/KxSystemInfo.h"
 #include "tests/support/PeTestImage.h"
@@ -82,17 +82,20 @@ int main(int argc, char** argv) {
         changedSample(manufacturer, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"),
         changedSample(entries, thirdCode), // entry 0 takes entry 2's code and shadows it
     };
-    // Each pair once for each field of the record the views fuzzer's writers get, with the
-    // entries and their fields in turn.
+    // Each pair once for each part of the record and each writer, an entry's fields in turn.
+    const std::size_t parts = kxquery::kComponentsRow + kx::kComponentCount;
+    const std::size_t writers = 4;
     int views = 0;
     for (const Record& other : others) {
-        for (std::size_t field = 0; field < kxquery::kComponentsRow; ++field) {
-            const std::string choice = {static_cast<char>(field),
-                                        static_cast<char>(field % kx::kComponentCount),
-                                        static_cast<char>(field % kxquery::kEntryLayout.size())};
-            written =
-                written && writeSeed(std::string(argv[2]) + "/seed-" + std::to_string(views++),
-                                     {&sample, &other}, choice);
+        for (std::size_t part = 0; part < parts; ++part) {
+            for (std::size_t writer = 0; writer < writers; ++writer) {
+                const std::string choice = {static_cast<char>(part),
+                                            static_cast<char>(part % kxquery::kEntryLayout.size()),
+                                            static_cast<char>(writer)};
+                written =
+                    written && writeSeed(std::string(argv[2]) + "/seed-" + std::to_string(views++),
+                                         {&sample, &other}, choice);
+            }
         }
     }
 

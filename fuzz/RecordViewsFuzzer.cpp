@@ -1,19 +1,20 @@
 // Feeds arbitrary pairs of records through kxquery --explain and --compare and checks what a
 // terminal and a script receive. Input: record A, record B (448 bytes each, zero-padded when
-// shorter), then three bytes choosing a field of the record, a component entry and a field of
-// that entry (0 when absent).
+// shorter), then three bytes choosing a part of the records (one of the record's own fields or
+// one component entry), a field of that entry, and a writer (0 when absent).
 //
-// Each input builds the model once, the comparison of A with B, and checks it directly: the
-// views hold the records' bytes field by field, and the comparison names exactly the fields and
-// entries whose bytes, value or status differ, which is the same whichever record comes first,
-// and nothing when the records are the same. The writers then get the chosen fields and entry
-// of that model, with their comparison: the text without colour holds printable ASCII and line
-// ends only, and both JSON documents are valid JSON. Each writer treats every field and entry
-// on its own, so a cut of the model tries all that a whole view would, at a small share of the
-// cost of writing and parsing every field of both records.
+// The views and the comparison are built part by part, and each input builds and checks the
+// part it chooses: its view holds the records' bytes field by field, and the comparison names
+// exactly the fields and entries whose bytes, value or status differ, which is the same
+// whichever record comes first, and nothing when the records are the same. One writer then
+// gets that part, an entry cut to the chosen field: the text without colour holds printable
+// ASCII and line ends only, and a JSON document is valid JSON. Each writer treats every field
+// and entry on its own, so over many inputs this tries all that whole views would, at a small
+// share of the cost of building, writing and parsing both records whole for every input.
 
 #include "tools/kxquery/record/RecordExplain.h"
 #include "tools/kxquery/record/RecordJson.h"
+#include "tools/kxquery/record/RecordLayout.h"
 #include "tools/kxquery/record/RecordText.h"
 
 #include "provider/RecordBytes.h"
@@ -34,8 +35,12 @@
 
 namespace {
 
+using Records = std::array<kx::KxSystemInfo, 2>;
+using Views = std::array<kxquery::RecordView, 2>;
+
 const std::array<std::string, 2> kNames = {"a.record", "b.record"};
 constexpr std::size_t kComponentsOffset = offsetof(kx::KxSystemInfo, components);
+constexpr std::size_t kParts = kxquery::kComponentsRow + kx::kComponentCount;
 
 void require(bool condition) {
     if (!condition) {
@@ -51,30 +56,43 @@ bool safeForATerminal(const std::string& text) {
     });
 }
 
-// The fields follow each other from start to end, each with the bytes of the record (base)
-// at its offset.
-void requireTiles(const std::vector<kxquery::FieldView>& fields, const unsigned char* base,
-                  std::size_t start, std::size_t end) {
-    std::size_t next = start;
-    for (const kxquery::FieldView& field : fields) {
-        require(field.offset == next && field.width == field.bytes.size() && field.width > 0);
-        require(std::equal(field.bytes.begin(), field.bytes.end(), base + field.offset));
-        next += field.width;
-    }
-    require(next == end);
+// The field lies at the offset of its row and holds the record's bytes (base) there.
+void requireHoldsBytes(const kxquery::FieldView& field, const unsigned char* base,
+                       std::size_t offset) {
+    require(field.offset == offset && field.width == field.bytes.size() && field.width > 0);
+    require(std::equal(field.bytes.begin(), field.bytes.end(), base + field.offset));
 }
 
-void requireHoldsRecord(const kxquery::RecordView& view, const kx::KxSystemInfo& record) {
-    const unsigned char* base = kx::recordBytes(record);
-    requireTiles(view.fields, base, 0, kComponentsOffset);
-    require(view.entries.size() == kx::kComponentCount);
-    for (std::size_t index = 0; index < view.entries.size(); ++index) {
-        const kxquery::EntryView& entry = view.entries[index];
-        const std::size_t start = kComponentsOffset + index * sizeof(kx::KxComponentEntry);
-        require(entry.index == index && entry.offset == start);
-        require(std::equal(entry.code.begin(), entry.code.end(), base + start));
-        requireTiles(entry.fields, base, start, start + sizeof(kx::KxComponentEntry));
+// The entry's fields follow each other from its start to its end.
+void requireHoldsEntry(const kxquery::EntryView& entry, const unsigned char* base,
+                       std::size_t index) {
+    const std::size_t start = kComponentsOffset + index * sizeof(kx::KxComponentEntry);
+    require(entry.index == index && entry.offset == start);
+    require(std::equal(entry.code.begin(), entry.code.end(), base + start));
+    std::size_t next = start;
+    for (const kxquery::FieldView& field : entry.fields) {
+        requireHoldsBytes(field, base, next);
+        next += field.width;
     }
+    require(next == start + sizeof(kx::KxComponentEntry));
+}
+
+// The chosen part of each record, checked against the record's bytes.
+Views viewPart(const Records& records, std::size_t part) {
+    Views views;
+    for (std::size_t side = 0; side < records.size(); ++side) {
+        const unsigned char* base = kx::recordBytes(records[side]);
+        if (part < kxquery::kComponentsRow) {
+            views[side].fields.push_back(kxquery::explainField(records[side], part));
+            requireHoldsBytes(views[side].fields[0], base,
+                              kxquery::kRecordLayout[part].span.offset);
+        } else {
+            const std::size_t index = part - kxquery::kComponentsRow;
+            views[side].entries.push_back(kxquery::explainEntry(records[side], index));
+            requireHoldsEntry(views[side].entries[0], base, index);
+        }
+    }
+    return views;
 }
 
 bool differ(const kxquery::FieldView& a, const kxquery::FieldView& b) {
@@ -93,7 +111,7 @@ std::vector<std::size_t> differingFields(const std::vector<kxquery::FieldView>& 
     return indices;
 }
 
-void requireNamesWhatDiffers(const kxquery::RecordDifference& difference, bool sameBytes) {
+void requireNamesWhatDiffers(const kxquery::RecordDifference& difference) {
     const kxquery::RecordView& a = difference.records[0];
     const kxquery::RecordView& b = difference.records[1];
     require(difference.fields == differingFields(a.fields, b.fields));
@@ -112,58 +130,79 @@ void requireNamesWhatDiffers(const kxquery::RecordDifference& difference, bool s
                 entry.fields == fields);
     }
     require(listed == difference.entries.size());
-    // Every byte lies in a field, so records that differ anywhere differ in a field.
-    require(difference.empty() == sameBytes);
 }
 
-// Which field of the record, which entry and which of its fields the writers get.
-struct Choice {
-    std::size_t field;
-    std::size_t entry;
-    std::size_t entryField;
+bool partBytesDiffer(const Records& records, std::size_t part) {
+    const kx::FieldSpan span =
+        part < kxquery::kComponentsRow
+            ? kxquery::kRecordLayout[part].span
+            : kx::FieldSpan{kComponentsOffset +
+                                (part - kxquery::kComponentsRow) * sizeof(kx::KxComponentEntry),
+                            sizeof(kx::KxComponentEntry)};
+    return std::memcmp(kx::recordBytes(records[0]) + span.offset,
+                       kx::recordBytes(records[1]) + span.offset, span.width) != 0;
+}
+
+// The part as a writer gets it: an entry with only one of its fields, a field as it is.
+kxquery::RecordDifference cut(kxquery::RecordDifference difference, std::size_t entryField) {
+    if (difference.records[0].entries.empty()) {
+        return difference;
+    }
+    for (kxquery::RecordView& view : difference.records) {
+        std::vector<kxquery::FieldView>& fields = view.entries[0].fields;
+        fields = {std::move(fields[entryField % fields.size()])};
+    }
+    return kxquery::compareViews(std::move(difference.records));
+}
+
+std::string recordText(const kxquery::RecordDifference& difference) {
+    std::ostringstream text;
+    kxquery::writeRecordText(difference.records[0], kxquery::kPlainText, text);
+    return text.str();
+}
+
+std::string differenceText(const kxquery::RecordDifference& difference) {
+    std::ostringstream text;
+    kxquery::writeDifferenceText(difference, kNames, kxquery::kPlainText, text);
+    return text.str();
+}
+
+std::string recordJson(const kxquery::RecordDifference& difference) {
+    std::ostringstream json;
+    kxquery::writeRecordJson(difference.records[0], json);
+    return json.str();
+}
+
+std::string differenceJson(const kxquery::RecordDifference& difference) {
+    std::ostringstream json;
+    kxquery::writeDifferenceJson(difference, kNames, json);
+    return json.str();
+}
+
+// Checked as JSON without building the document: what a script's parser accepts.
+bool validJson(const std::string& text) {
+    return nlohmann::json::accept(text);
+}
+
+struct Writer {
+    std::string (*write)(const kxquery::RecordDifference&);
+    bool (*holds)(const std::string&); // what the output's reader relies on
+    bool silentWhenEqual;              // nothing at all when nothing differs
 };
 
-kxquery::RecordView cut(const kxquery::RecordView& view, const Choice& choice) {
-    kxquery::EntryView entry = view.entries[choice.entry];
-    entry.fields = {entry.fields[choice.entryField]};
-    return kxquery::RecordView{{view.fields[choice.field]}, {std::move(entry)}};
-}
+// One writer an input: each costs more than building the part, a JSON document's parse most.
+constexpr std::array<Writer, 4> kWriters{{
+    {recordText, safeForATerminal, false},
+    {differenceText, safeForATerminal, true},
+    {recordJson, validJson, false},
+    {differenceJson, validJson, false},
+}};
 
-bool names(const std::vector<std::size_t>& indices, std::size_t index) {
-    return std::find(indices.begin(), indices.end(), index) != indices.end();
-}
-
-// The comparison of the cut views, taken from the whole comparison.
-kxquery::RecordDifference cut(const kxquery::RecordDifference& difference, const Choice& choice) {
-    kxquery::RecordDifference part{
-        {cut(difference.records[0], choice), cut(difference.records[1], choice)}, {}, {}};
-    if (names(difference.fields, choice.field)) {
-        part.fields.push_back(0);
-    }
-    for (const kxquery::EntryDifference& changed : difference.entries) {
-        const bool fieldDiffers = names(changed.fields, choice.entryField);
-        if (changed.entry == choice.entry && (changed.statusDiffers || fieldDiffers)) {
-            part.entries.push_back(
-                {0, changed.statusDiffers,
-                 fieldDiffers ? std::vector<std::size_t>{0} : std::vector<std::size_t>()});
-        }
-    }
-    return part;
-}
-
-void requireWritersHold(const kxquery::RecordView& view,
-                        const kxquery::RecordDifference& difference) {
-    std::ostringstream text;
-    kxquery::writeRecordText(view, kxquery::kPlainText, text);
-    kxquery::writeDifferenceText(difference, kNames, kxquery::kPlainText, text);
-    require(safeForATerminal(text.str()));
-
-    // Checked as JSON without building the document: what a script's parser accepts.
-    std::ostringstream record;
-    std::ostringstream comparison;
-    kxquery::writeRecordJson(view, record);
-    kxquery::writeDifferenceJson(difference, kNames, comparison);
-    require(nlohmann::json::accept(record.str()) && nlohmann::json::accept(comparison.str()));
+void requireWriterHolds(const Writer& writer, const kxquery::RecordDifference& difference,
+                        bool sameRecords) {
+    const std::string output = writer.write(difference);
+    require(writer.holds(output));
+    require(!(sameRecords && writer.silentWhenEqual) || output.empty());
 }
 
 // The byte at position, or 0 past the input's end.
@@ -174,30 +213,30 @@ std::uint8_t byteAt(const std::uint8_t* data, std::size_t size, std::size_t posi
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::array<kx::KxSystemInfo, 2> records{};
+    Records records{};
     for (std::size_t index = 0; index < records.size(); ++index) {
         const std::size_t start = std::min(size, index * sizeof(kx::KxSystemInfo));
         std::memcpy(&records[index], data + start,
                     std::min(size - start, sizeof(kx::KxSystemInfo)));
     }
-    const bool sameBytes = std::memcmp(&records[0], &records[1], sizeof(kx::KxSystemInfo)) == 0;
-
-    const kxquery::RecordDifference difference = kxquery::compareRecords(records[0], records[1]);
-    requireHoldsRecord(difference.records[0], records[0]);
-    requireHoldsRecord(difference.records[1], records[1]);
-    requireNamesWhatDiffers(difference, sameBytes);
-
+    const bool sameRecords = std::memcmp(&records[0], &records[1], sizeof(kx::KxSystemInfo)) == 0;
     const std::size_t tail = 2 * sizeof(kx::KxSystemInfo);
-    const kxquery::RecordView& view = difference.records[0];
-    const Choice choice{byteAt(data, size, tail) % view.fields.size(),
-                        byteAt(data, size, tail + 1) % view.entries.size(),
-                        byteAt(data, size, tail + 2) % view.entries[0].fields.size()};
-    const kxquery::RecordDifference part = cut(difference, choice);
-    requireWritersHold(part.records[0], part);
-    if (sameBytes) {
-        std::ostringstream nothing;
-        kxquery::writeDifferenceText(difference, kNames, kxquery::kPlainText, nothing);
-        require(nothing.str().empty());
+    const std::size_t part = byteAt(data, size, tail) % kParts;
+
+    kxquery::RecordDifference difference = kxquery::compareViews(viewPart(records, part));
+    requireNamesWhatDiffers(difference);
+    // Every byte lies in a field, and a field's value depends on its bytes alone; an entry's
+    // status depends on the entries before it too.
+    if (partBytesDiffer(records, part)) {
+        require(!difference.empty());
+    } else if (part < kxquery::kComponentsRow) {
+        require(difference.empty());
     }
+    require(!sameRecords || difference.empty());
+
+    const kxquery::RecordDifference written =
+        cut(std::move(difference), byteAt(data, size, tail + 1));
+    requireWriterHolds(kWriters[byteAt(data, size, tail + 2) % kWriters.size()], written,
+                       sameRecords);
     return 0;
 }

@@ -52,8 +52,11 @@ if(KX_SANITIZE AND NOT WIN32)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The fuzz build: coverage instrumentation for all code the fuzzer reaches; only the fuzzer
-# itself links libFuzzer's main (fuzz/).
+# The fuzz build: coverage instrumentation for all of this system's code that the fuzzer
+# reaches, not for the libraries' (fuzz/coverage-ignorelist.txt); only the fuzzer itself links
+# libFuzzer's main (fuzz/).
 if(KX_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_compile_options(
+        -fsanitize=fuzzer-no-link
+        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
 endif()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,7 @@ std::vector<Cell> hexRows(const std::vector<unsigned char>& bytes,
     for (std::size_t start = 0; start < bytes.size(); start += kBytesPerRow) {
         const std::size_t end = std::min(bytes.size(), start + kBytesPerRow);
         Cell row{std::string(), 3 * (end - start) - 1};
+        row.text.reserve(row.visible + (end - start) * (colour.size() + reset.size()));
         for (std::size_t index = start; index < end; ++index) {
             const bool changed = other != nullptr && (*other)[index] != bytes[index];
             row.text += index == start ? "" : " ";
@@ -109,12 +111,13 @@ void writeLines(const std::string& lead, const std::vector<Line>& lines, std::si
                 std::string_view colour, std::string_view reset, std::ostream& out) {
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const Line& line = lines[index];
-        std::string text = (index == 0 ? lead : blankLead()) + line.bytes.text;
+        out << colour << (index == 0 ? lead : blankLead()) << line.bytes.text;
         if (!line.annotation.empty()) {
-            text += std::string(bytesWidth - std::min(bytesWidth, line.bytes.visible) + 2, ' ');
-            text += line.annotation;
+            const std::size_t blanks = bytesWidth - std::min(bytesWidth, line.bytes.visible) + 2;
+            std::fill_n(std::ostreambuf_iterator<char>(out), blanks, ' ');
+            out << line.annotation;
         }
-        out << colour << text << reset << '\n';
+        out << reset << '\n';
     }
 }
 
@@ -187,10 +190,10 @@ std::string offsetsText(const std::vector<std::size_t>& offsets) {
 void writeChange(const FieldView& first, const FieldView& second, const Palette& palette,
                  std::ostream& out) {
     std::vector<Line> lines = sideLines(first, second, 0, palette);
-    const std::vector<Line> added = sideLines(second, first, 1, palette);
+    std::vector<Line> added = sideLines(second, first, 1, palette);
     std::string offsets = offsetsText(differingOffsets(first, second));
     for (std::size_t row = 0; row < added.size(); ++row) {
-        lines.push_back(added[row]);
+        lines.push_back(std::move(added[row]));
         const std::string marks = changeMarks(second.bytes, first.bytes, row * kBytesPerRow);
         if (!marks.empty()) {
             const std::string indent(kSideMarks[1].size(), ' ');

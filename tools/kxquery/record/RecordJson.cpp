@@ -1,109 +1,173 @@
 #include "RecordJson.h"
 
 #include "EntryStatus.h"
+#include "JsonWriter.h"
 #include "tools/kxquery/console/ByteText.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
-#include <utility>
+#include <string>
 #include <vector>
 
 namespace kxquery {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-Json fieldJson(const FieldView& field) {
-    Json json{{"offset", field.offset},
-              {"width", field.width},
-              {"name", field.name},
-              {"hex", hexString(field.bytes, "")},
-              {"read", field.read}};
+void writeField(const FieldView& field, JsonWriter& json) {
+    json.beginObject();
+    json.key("offset");
+    json.number(field.offset);
+    json.key("width");
+    json.number(field.width);
+    json.key("name");
+    json.text(field.name);
+    json.key("hex");
+    json.text(hexString(field.bytes, ""));
+    json.key("read");
+    json.boolean(field.read);
     if (field.answer) {
-        json["key"] = field.answer->key;
-        json["value"] = field.answer->value;
+        json.key("key");
+        json.text(field.answer->key);
+        json.key("value");
+        json.text(field.answer->value);
     }
     if (!field.note.empty()) {
-        json["note"] = field.note;
+        json.key("note");
+        json.text(field.note);
     }
-    return json;
+    json.endObject();
 }
 
-Json entryJson(const EntryView& entry) {
-    const std::vector<unsigned char> code(entry.code.begin(), entry.code.end());
-    return Json{{"code", printableCode(entry.code)},
-                {"codeHex", hexString(code, "")},
-                {"status", statusName(entry.status)},
-                {"note", entry.note}};
+// The members an entry has in both documents, inside an object the caller opened.
+void writeEntryMembers(const EntryView& entry, JsonWriter& json) {
+    json.key("code");
+    json.text(printableCode(entry.code));
+    json.key("codeHex");
+    json.text(hexString(std::vector<unsigned char>(entry.code.begin(), entry.code.end()), ""));
+    json.key("status");
+    json.text(statusName(entry.status));
+    json.key("note");
+    json.text(entry.note);
 }
 
-Json sideJson(const FieldView& field) {
-    return Json{{"hex", hexString(field.bytes, "")},
-                {"key", field.answer ? Json(field.answer->key) : Json(nullptr)},
-                {"value", field.answer ? Json(field.answer->value) : Json(nullptr)}};
+void writeTextOrNull(const std::string* text, JsonWriter& json) {
+    if (text != nullptr) {
+        json.text(*text);
+    } else {
+        json.null();
+    }
 }
 
-Json changesJson(const std::vector<FieldView>& first, const std::vector<FieldView>& second,
-                 const std::vector<std::size_t>& indices) {
-    Json changes = Json::array();
+void writeSide(const FieldView& field, JsonWriter& json) {
+    json.beginObject();
+    json.key("hex");
+    json.text(hexString(field.bytes, ""));
+    json.key("key");
+    writeTextOrNull(field.answer ? &field.answer->key : nullptr, json);
+    json.key("value");
+    writeTextOrNull(field.answer ? &field.answer->value : nullptr, json);
+    json.endObject();
+}
+
+void writeChanges(const std::vector<FieldView>& first, const std::vector<FieldView>& second,
+                  const std::vector<std::size_t>& indices, JsonWriter& json) {
+    json.beginArray();
     for (std::size_t index : indices) {
         const FieldView& field = first[index];
-        changes.push_back(
-            Json{{"offset", field.offset},
-                 {"width", field.width},
-                 {"name", field.name},
-                 {"differingOffsets", differingOffsets(field, second[index])},
-                 {"records", Json::array({sideJson(field), sideJson(second[index])})}});
+        json.beginObject();
+        json.key("offset");
+        json.number(field.offset);
+        json.key("width");
+        json.number(field.width);
+        json.key("name");
+        json.text(field.name);
+        json.key("differingOffsets");
+        json.beginArray();
+        for (std::size_t offset : differingOffsets(field, second[index])) {
+            json.number(offset);
+        }
+        json.endArray();
+        json.key("records");
+        json.beginArray();
+        writeSide(field, json);
+        writeSide(second[index], json);
+        json.endArray();
+        json.endObject();
     }
-    return changes;
-}
-
-// Bytes that are not valid UTF-8 become U+FFFD, so the output is always valid JSON.
-void writeJson(const Json& json, std::ostream& out) {
-    out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    json.endArray();
 }
 
 } // namespace
 
 void writeRecordJson(const RecordView& record, std::ostream& out) {
-    Json fields = Json::array();
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("fields");
+    json.beginArray();
     for (const FieldView& field : record.fields) {
-        fields.push_back(fieldJson(field));
+        writeField(field, json);
     }
-    Json components = Json::array();
+    json.endArray();
+    json.key("components");
+    json.beginArray();
     for (const EntryView& entry : record.entries) {
-        Json json{{"index", entry.index}, {"offset", entry.offset}};
-        json.update(entryJson(entry));
-        Json entryFields = Json::array();
+        json.beginObject();
+        json.key("index");
+        json.number(entry.index);
+        json.key("offset");
+        json.number(entry.offset);
+        writeEntryMembers(entry, json);
+        json.key("fields");
+        json.beginArray();
         for (const FieldView& field : entry.fields) {
-            entryFields.push_back(fieldJson(field));
+            writeField(field, json);
         }
-        json["fields"] = std::move(entryFields);
-        components.push_back(std::move(json));
+        json.endArray();
+        json.endObject();
     }
-    writeJson(Json{{"fields", std::move(fields)}, {"components", std::move(components)}}, out);
+    json.endArray();
+    json.endObject();
+    out << '\n';
 }
 
 void writeDifferenceJson(const RecordDifference& difference,
                          const std::array<std::string, 2>& names, std::ostream& out) {
     const RecordView& first = difference.records[0];
     const RecordView& second = difference.records[1];
-    Json components = Json::array();
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("equal");
+    json.boolean(difference.empty());
+    json.key("files");
+    json.beginArray();
+    json.text(names[0]);
+    json.text(names[1]);
+    json.endArray();
+    json.key("fields");
+    writeChanges(first.fields, second.fields, difference.fields, json);
+    json.key("components");
+    json.beginArray();
     for (const EntryDifference& entry : difference.entries) {
         const EntryView& entryA = first.entries[entry.entry];
         const EntryView& entryB = second.entries[entry.entry];
-        components.push_back(
-            Json{{"index", entryA.index},
-                 {"offset", entryA.offset},
-                 {"records", Json::array({entryJson(entryA), entryJson(entryB)})},
-                 {"fields", changesJson(entryA.fields, entryB.fields, entry.fields)}});
+        json.beginObject();
+        json.key("index");
+        json.number(entryA.index);
+        json.key("offset");
+        json.number(entryA.offset);
+        json.key("records");
+        json.beginArray();
+        for (const EntryView* side : {&entryA, &entryB}) {
+            json.beginObject();
+            writeEntryMembers(*side, json);
+            json.endObject();
+        }
+        json.endArray();
+        json.key("fields");
+        writeChanges(entryA.fields, entryB.fields, entry.fields, json);
+        json.endObject();
     }
-    writeJson(Json{{"equal", difference.empty()},
-                   {"files", Json::array({names[0], names[1]})},
-                   {"fields", changesJson(first.fields, second.fields, difference.fields)},
-                   {"components", std::move(components)}},
-              out);
+    json.endArray();
+    json.endObject();
+    out << '\n';
 }
 
 } // namespace kxquery

@@ -11,14 +11,27 @@
 namespace kxquery {
 namespace {
 
-void writeField(const FieldView& field, JsonWriter& json) {
-    json.beginObject();
+// Where a field lies: the members that open its object in both documents.
+void writePlace(const FieldView& field, JsonWriter& json) {
     json.key("offset");
     json.number(field.offset);
     json.key("width");
     json.number(field.width);
     json.key("name");
     json.text(field.name);
+}
+
+// Which entry this is and where it lies: the members that open its object in both documents.
+void writeEntryPlace(const EntryView& entry, JsonWriter& json) {
+    json.key("index");
+    json.number(entry.index);
+    json.key("offset");
+    json.number(entry.offset);
+}
+
+void writeField(const FieldView& field, JsonWriter& json) {
+    json.beginObject();
+    writePlace(field, json);
     json.key("hex");
     json.text(hexString(field.bytes, ""));
     json.key("read");
@@ -73,12 +86,7 @@ void writeChanges(const std::vector<FieldView>& first, const std::vector<FieldVi
     for (std::size_t index : indices) {
         const FieldView& field = first[index];
         json.beginObject();
-        json.key("offset");
-        json.number(field.offset);
-        json.key("width");
-        json.number(field.width);
-        json.key("name");
-        json.text(field.name);
+        writePlace(field, json);
         json.key("differingOffsets");
         json.beginArray();
         for (std::size_t offset : differingOffsets(field, second[index])) {
@@ -110,10 +118,7 @@ void writeRecordJson(const RecordView& record, std::ostream& out) {
     json.beginArray();
     for (const EntryView& entry : record.entries) {
         json.beginObject();
-        json.key("index");
-        json.number(entry.index);
-        json.key("offset");
-        json.number(entry.offset);
+        writeEntryPlace(entry, json);
         writeEntryMembers(entry, json);
         json.key("fields");
         json.beginArray();
@@ -149,10 +154,7 @@ void writeDifferenceJson(const RecordDifference& difference,
         const EntryView& entryA = first.entries[entry.entry];
         const EntryView& entryB = second.entries[entry.entry];
         json.beginObject();
-        json.key("index");
-        json.number(entryA.index);
-        json.key("offset");
-        json.number(entryA.offset);
+        writeEntryPlace(entryA, json);
         json.key("records");
         json.beginArray();
         for (const EntryView* side : {&entryA, &entryB}) {

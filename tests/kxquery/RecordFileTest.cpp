@@ -20,7 +20,7 @@ using kxtest::RecordBuilder;
 class RecordFileTest : public ::testing::Test {
 protected:
     std::string write(const char* name, const std::string& contents) {
-        const std::string path = ::testing::TempDir() + name;
+        std::string path = ::testing::TempDir() + name;
         const kxtools::OwnedFile file = kxtools::openFile(path, "wb");
         EXPECT_NE(file, nullptr) << path;
         if (file != nullptr) {

@@ -213,8 +213,8 @@ class Package:
                 image = pe_imports.PeFile(path, file.read())
                 imported = [dll.decode("ascii") for dll, _ in image.imports()]
             depends = list(linked.get(path, []))
-            kinds = [("import", dll) for dll in imported] + [("load", dll)
-                                                           for dll in loads.get(path, [])]
+            kinds = ([("import", dll) for dll in imported] +
+                     [("load", dll) for dll in loads.get(path, [])])
             for kind, dll in kinds:
                 found = beside(path, dll)
                 ref = "file:" + found if found else "%s:%s" % (kind, dll.lower())

@@ -173,8 +173,8 @@ endforeach()
 
 # The bill of materials and SHA256SUMS, written after every other file of the package: the
 # first lists every other file, the second every file but itself. The symbols zip gets its own
-# SHA256SUMS, where the symbols are installed alone, as CPack does; an install of everything
-# puts them beside the binaries, where the package's SHA256SUMS stands.
+# checksums, SHA256SUMS-symbols, where the symbols are installed alone, as CPack does; an
+# install of everything puts them beside the binaries, under the package's documents alone.
 include(KxSbom)
 foreach(component runtime symbols)
     install(CODE "if(\"\${CMAKE_INSTALL_COMPONENT}\" STREQUAL \"${component}\" OR

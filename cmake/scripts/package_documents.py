@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a package's documents at install time, from the facts the build wrote
 (KxSbom.cmake): for the runtime package, sbom.cdx.json (CycloneDX 1.6 JSON) and SHA256SUMS over
-every other file and the bill of materials; for the symbols package, its own SHA256SUMS. Each
+every other file and the bill of materials; for the symbols package, SHA256SUMS-symbols. Each
 file is hashed once. Nothing written depends on when or where it is made but the build time
 the facts give, so the documents are as reproducible as the zip files. The standard library
 alone, so that each tree runs it with the Python 3 it finds, the Visual Studio tree on Windows
@@ -42,7 +42,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe_imports  # noqa: E402
 
 SBOM = "sbom.cdx.json"
-SUMS = "SHA256SUMS"
+# Each zip's checksums. The symbols zip is unpacked over the package, so its list has a name
+# of its own and leaves the package's, which a signature may cover, as it is.
+SUMS = {"runtime": "SHA256SUMS", "symbols": "SHA256SUMS-symbols"}
 # The namespace of the serial numbers, each a name-based UUID of the document's SHA-256.
 SERIAL_NAMESPACE = uuid.UUID("6b1c8d44-3f0e-4d7a-9a57-2d0d5f8e9c31")
 DEBIAN = {"name": "Debian", "url": ["https://www.debian.org/"]}
@@ -328,9 +330,9 @@ def main(arguments):
         names = sorted(names + ["./" + SBOM])
         hashes["./" + SBOM] = sha256(os.path.join(root, SBOM))
     # In the form `sha256sum -c` reads.
-    write(os.path.join(root, SUMS),
-          "".join("%s  %s\n" % (hashes[name], package_path(name)) for name in names))
-    print("-- Checksums: %s" % os.path.join(root, SUMS))
+    sums = os.path.join(root, SUMS[component])
+    write(sums, "".join("%s  %s\n" % (hashes[name], package_path(name)) for name in names))
+    print("-- Checksums: %s" % sums)
     return 0
 
 

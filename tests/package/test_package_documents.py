@@ -204,15 +204,17 @@ class PackageDocumentsTest(unittest.TestCase):
     def test_each_zip_has_its_checksums_in_sorted_order(self):
         root, symbols, _ = self.packages["msvc"]
         runtime = sorted([path for path, *_ in BINARIES] + OTHER_FILES + ["./sbom.cdx.json"])
-        for folder, names in ((root, runtime), (symbols, sorted(SYMBOLS))):
-            with self.subTest(folder), open(os.path.join(folder, "SHA256SUMS"), "rb") as file:
+        for folder, names, sums in ((root, runtime, "SHA256SUMS"),
+                                    (symbols, sorted(SYMBOLS), "SHA256SUMS-symbols")):
+            with self.subTest(folder), open(os.path.join(folder, sums), "rb") as file:
                 lines = []
                 for name in names:
                     path = name[2:] if name.startswith("./") else name
                     with open(os.path.join(folder, path), "rb") as listed:
                         lines.append("%s  %s\n" % (sha256(listed.read()).hexdigest(), path))
                 self.assertEqual(file.read().decode("ascii"), "".join(lines))
-        self.assertFalse(os.path.exists(os.path.join(symbols, "sbom.cdx.json")))
+        self.assertEqual(sorted(os.listdir(symbols)),
+                         sorted(["SHA256SUMS-symbols"] + [n[2:] for n in SYMBOLS]))
 
 
 # Each kind of problem the validator must find, planted in a valid document.

@@ -1,14 +1,13 @@
 # The facts of the package's documents, sbom.cdx.json (CycloneDX 1.6) and SHA256SUMS, which
 # cmake/scripts/package_documents.py writes at install time: this module writes what is known
-# once the tree is read into one file of lines, whose form that script's help gives. Read by
-# KxPackageRules.cmake after KxLicenseNotices.cmake, whose Debian packages and vcpkg ports it
-# names: a component's version is the one the licence notices name.
+# once the tree is read into one file of lines (KX_SBOM_FACTS, KxPackage.cmake), whose form that
+# script's help gives. Read by KxPackageRules.cmake after KxLicenseNotices.cmake, whose Debian
+# packages and vcpkg ports it names: a component's version is the one the licence notices name.
 #
 # Each third-party component: its reference, its name, what it is, its licence (SPDX), who
 # made it, and where it comes from. The MinGW build takes a file that a Debian package owns; the
 # Visual Studio build a vcpkg port, at the version its config file announced
 # (KxDependencies.cmake), described by the upstream repository's tag at that version.
-set(KX_SBOM_FACTS ${KX_PACKAGE_STAGE}/package-documents.txt)
 set(KX_PACKAGE_DOCUMENTS_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/package_documents.py)
 # Who supplies, makes and writes the bill of materials of our own files, as LICENSE names the
 # copyright holder.

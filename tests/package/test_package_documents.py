@@ -308,7 +308,11 @@ class InstallTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             with open(os.path.join(prefix, "sbom.cdx.json"), encoding="utf-8") as file:
                 stamp = json.load(file)["metadata"]["timestamp"]
-            build_time = int(os.environ["KX_BUILD_TIME"])
+            # The tree's build time as configuring last took it, which a build after a commit
+            # may have taken again since this test started.
+            with open(os.environ["KX_PACKAGE_DOCUMENT_FACTS"], encoding="utf-8") as file:
+                (build_time,) = [int(line.split("|")[1]) for line in file
+                                 if line.startswith("build-time|")]
             self.assertEqual(stamp, time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(build_time)))
             with open(os.path.join(prefix, "SHA256SUMS"), encoding="ascii") as file:
                 self.assertIn("  sbom.cdx.json\n", file.read())

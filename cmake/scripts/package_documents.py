@@ -191,9 +191,10 @@ class Package:
                 "description": "%s from outside the package: %s" % (how, description),
                 "properties": [{"name": "kx:shipped", "value": "false"}]}
 
-    def sbom(self, paths, hashes):
-        nm = self.facts.all("nm")
-        linked = self.linked(nm[0][0] if nm else "")
+    def graph(self, paths, linked):
+        """Each binary's entry of the dependency graph: what it links, imports and loads; the
+        components of the DLLs from outside the package; and the run-time loads of each
+        binary, which the graph's entries cannot mark."""
         lower_paths = {path.lower(): path for path in paths}
         loads = {}
         for path, dll in self.facts.all("loads"):
@@ -205,9 +206,7 @@ class Package:
             folder = os.path.dirname(binary)
             return lower_paths.get((folder + "/" + dll if folder else dll).lower())
 
-        outside = {}
-        dependencies = []
-        file_properties = {}
+        dependencies, outside, run_time = [], {}, {}
         for path in paths:
             if not path.endswith((".dll", ".exe")):
                 continue
@@ -224,63 +223,41 @@ class Package:
                     how = {"import": "imported", "load": "loaded at run time"}[kind]
                     outside[ref] = self.outside(ref, dll, how)
                 if kind == "load":
-                    file_properties.setdefault(path, []).append(
+                    run_time.setdefault(path, []).append(
                         {"name": "kx:dependency:run-time", "value": ref})
                 depends.append(ref)
-            depends = list(dict.fromkeys(depends))
-            dependencies.append({"ref": "file:" + path, "dependsOn": depends})
-        used = {ref for entry in dependencies for ref in entry["dependsOn"]}
+            dependencies.append({"ref": "file:" + path,
+                                 "dependsOn": list(dict.fromkeys(depends))})
+        return dependencies, list(outside.values()), run_time
 
+    def file_component(self, path, digest, built):
+        """A file of the package: a runtime DLL with the Debian file it is a stripped copy
+        of, a licence notice, or one of ours."""
+        component = {"type": "file", "bom-ref": "file:" + path, "name": path}
         shipped = {package_path(path): (original, ref)
                    for path, original, ref in self.facts.all("shipped")}
-        notices = {package_path(path) for (path,) in self.facts.all("notice")}
-        evidence = {}
-        for path, (_, ref) in shipped.items():
-            evidence.setdefault(ref, []).append({"location": path})
-        components = []
-        # Each library left out where nothing in this package comes from it (libssp, in a
-        # build that does not link it).
-        for ref, library in self.libraries.items():
-            if ref in used or ref in evidence:
-                if ref in evidence:
-                    library = dict(library, evidence={"occurrences": evidence[ref]})
-                components.append(library)
-        if self.os:
-            os_id, version, description = self.os
-            components.append({"type": "operating-system", "bom-ref": "os:" + self.distro,
-                               "supplier": DEBIAN, "name": os_id, "version": version,
-                               "description": description})
-        components += outside.values()
-        for path, digest in zip(paths, hashes):
-            component = {"type": "file", "bom-ref": "file:" + path, "name": path}
-            if path in shipped:
-                original, ref = shipped[path]
-                library = self.libraries[ref]
-                component.update(supplier=library["supplier"], version=library["version"],
-                                 licenses=library["licenses"])
-                component["pedigree"] = {"ancestors": [{
-                    "type": "file", "supplier": library["supplier"],
-                    "name": os.path.basename(original), "version": library["version"],
-                    "description": "%s, as %s ships it" % (original, library["name"]),
-                    "hashes": [{"alg": "SHA-256", "content": sha256(original)}],
-                    "purl": library["purl"]}], "notes": STRIPPED}
-            elif path in notices:
-                component.update(self.ours("a licence notice of a component it ships"))
-            else:
-                built = path in linked
-                component.update(self.ours("built here" if built else "from this project"))
-                component["licenses"] = [{"expression": self.licence}]
-                if built:
-                    component["purl"] = self.product_purl(path)
-            component["hashes"] = [{"alg": "SHA-256", "content": digest}]
-            if path in file_properties:
-                component["properties"] = file_properties[path]
-            components.append(component)
+        if path in shipped:
+            original, ref = shipped[path]
+            library = self.libraries[ref]
+            component.update(supplier=library["supplier"], version=library["version"],
+                             licenses=library["licenses"])
+            component["pedigree"] = {"ancestors": [{
+                "type": "file", "supplier": library["supplier"],
+                "name": os.path.basename(original), "version": library["version"],
+                "description": "%s, as %s ships it" % (original, library["name"]),
+                "hashes": [{"alg": "SHA-256", "content": sha256(original)}],
+                "purl": library["purl"]}], "notes": STRIPPED}
+        elif path in {package_path(notice) for (notice,) in self.facts.all("notice")}:
+            component.update(self.ours("a licence notice of a component it ships"))
+        else:
+            component.update(self.ours("built here" if built else "from this project"))
+            component["licenses"] = [{"expression": self.licence}]
+            if built:
+                component["purl"] = self.product_purl(path)
+        component["hashes"] = [{"alg": "SHA-256", "content": digest}]
+        return component
 
-        # The package itself depends on the binaries built here; each binary on what it links
-        # and loads.
-        binaries = ["file:" + path for path in paths if path in linked]
-        dependencies.insert(0, {"ref": "package", "dependsOn": binaries})
+    def metadata(self):
         tools = [{"type": "application", "supplier": self.vendor,
                   "name": "package_documents.py", "version": self.version,
                   "description": "writes the bill of materials and SHA256SUMS of %s"
@@ -288,20 +265,49 @@ class Package:
         tools += [{"type": "application", "supplier": {"name": supplier}, "name": name,
                    "version": version} for name, version, supplier in self.facts.all("tool")]
         (build_time,) = self.facts.one("build-time")
-        metadata = {
-            "timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(int(build_time))),
-            "lifecycles": [{"phase": "build"}],
-            "tools": {"components": tools},
-            "authors": [self.vendor],
-            "manufacturer": self.vendor,
-            "supplier": self.vendor,
-            "component": dict({"type": "application", "bom-ref": "package", "name": self.name},
-                              **self.ours(self.description),
-                              licenses=[{"license": {"id": self.licence,
-                                                     "acknowledgement": "declared"}}],
-                              purl=self.product_purl())}
+        product = dict({"type": "application", "bom-ref": "package", "name": self.name},
+                       **self.ours(self.description),
+                       licenses=[{"license": {"id": self.licence,
+                                              "acknowledgement": "declared"}}],
+                       purl=self.product_purl())
+        return {"timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(int(build_time))),
+                "lifecycles": [{"phase": "build"}], "tools": {"components": tools},
+                "authors": [self.vendor], "manufacturer": self.vendor,
+                "supplier": self.vendor, "component": product}
+
+    def sbom(self, paths, hashes):
+        nm = self.facts.all("nm")
+        linked = self.linked(nm[0][0] if nm else "")
+        dependencies, outside, run_time = self.graph(paths, linked)
+        used = {ref for entry in dependencies for ref in entry["dependsOn"]}
+        evidence = {}
+        for path, _, ref in self.facts.all("shipped"):
+            evidence.setdefault(ref, []).append({"location": package_path(path)})
+        components = []
+        # Each library left out where nothing in this package comes from it (libssp, in a
+        # build that does not link it).
+        for ref, library in self.libraries.items():
+            if ref in evidence:
+                components.append(dict(library, evidence={"occurrences": evidence[ref]}))
+            elif ref in used:
+                components.append(library)
+        if self.os:
+            os_id, version, description = self.os
+            components.append({"type": "operating-system", "bom-ref": "os:" + self.distro,
+                               "supplier": DEBIAN, "name": os_id, "version": version,
+                               "description": description})
+        components += outside
+        for path, digest in zip(paths, hashes):
+            component = self.file_component(path, digest, path in linked)
+            if path in run_time:
+                component["properties"] = run_time[path]
+            components.append(component)
+        # The package itself depends on the binaries built here.
+        dependencies.insert(0, {"ref": "package",
+                                "dependsOn": ["file:" + path for path in paths if path in linked]})
         bom = {"bomFormat": "CycloneDX", "specVersion": "1.6", "version": 1,
-               "metadata": metadata, "components": components, "dependencies": dependencies}
+               "metadata": self.metadata(), "components": components,
+               "dependencies": dependencies}
         digest = hashlib.sha256(json.dumps(bom, sort_keys=True).encode()).hexdigest()
         bom = dict(bom, serialNumber="urn:uuid:%s" % uuid.uuid5(SERIAL_NAMESPACE, digest))
         return json.dumps(bom, indent=2) + "\n"

@@ -35,6 +35,16 @@ def file_size_limit(size):
 
 
 class KxQueryTest(ScratchFolderTest):
+    def installed_copy(self, name, leave_out=()):
+        """kxquery's folder as a user would have it, in a folder of that name: kxquery.exe
+        there, and the build tree's files beside it but those left out."""
+        installed = os.path.join(self.folder, name)
+        os.mkdir(installed)
+        for entry in os.listdir(bin_dir()):
+            if entry not in leave_out:
+                os.symlink(os.path.join(bin_dir(), entry), os.path.join(installed, entry))
+        return installed
+
     def log_messages(self, stderr):
         return [m.group(1) for m in map(LOG_LINE.match, stderr.decode("latin-1").splitlines()) if m]
 
@@ -167,11 +177,7 @@ class KxQueryTest(ScratchFolderTest):
 
     def test_without_its_stand_in_services_kxquery_says_so_and_still_tells_its_version(self):
         # kxquery installed in a folder of its own, HostServices.dll left out.
-        installed = os.path.join(self.folder, "kxquery")
-        os.mkdir(installed)
-        for entry in os.listdir(bin_dir()):
-            if entry != "HostServices.dll":
-                os.symlink(os.path.join(bin_dir(), entry), os.path.join(installed, entry))
+        installed = self.installed_copy("kxquery", leave_out=["HostServices.dll"])
         program = os.path.join(installed, "kxquery.exe")
         services = windows_path(os.path.join(installed, "HostServices.dll"))
         message = ("kxquery: cannot load the stand-in host services %s: Module not found. (error "
@@ -200,6 +206,56 @@ class KxQueryTest(ScratchFolderTest):
         self.assertEqual(foreign.stderr, ("kxquery: %s exports no KxHostServicesControlTable: it "
                                           "is not kxquery's stand-in host services\n"
                                           % services).encode())
+
+    def test_a_version_dll_planted_beside_kxquery_is_never_used(self):
+        # A kxquery unpacked into a Downloads folder that holds a VERSION.dll of someone else's:
+        # here a DLL without the version functions. Wine takes its own copy first unless told
+        # to prefer the one it finds, as Windows would; Windows ignores the variable.
+        installed = self.installed_copy("Downloads")
+        shutil.copyfile(fixture("no-entry", "KXFwScan.dll"), os.path.join(installed, "VERSION.dll"))
+        result = run_program(os.path.join(installed, "kxquery.exe"), "--version",
+                             env={"WINEDLLOVERRIDES": "version=n,b"})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        provider = windows_path(os.path.join(installed, "KXProvider.dll"))
+        self.assertIn(("provider %s: FileVersion " % provider).encode(), result.stdout)
+
+    def test_a_missing_provider_is_named_missing_in_both_outputs(self):
+        # Not the loader's 126, which mostly means that a dependency is missing.
+        installed = self.installed_copy("kxquery", leave_out=["KXProvider.dll"])
+        provider = windows_path(os.path.join(installed, "KXProvider.dll"))
+        message = "cannot load the provider %s: missing" % provider
+        for args in (["KX_System.FWVersion"], ["--all", "--json"]):
+            with self.subTest(args=args):
+                result = run_program(os.path.join(installed, "kxquery.exe"), *args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr, ("kxquery: %s\n" % message).encode())
+                if "--json" in args:
+                    document = kxquery_schema.failure_document(result.stdout, result.stderr)
+                    self.assertEqual(document["failure"]["message"], [message])
+                else:
+                    self.assertEqual(result.stdout, b"")
+
+    def test_provider_is_checked_and_loaded_as_the_file_it_names(self):
+        # A relative name means the file in the current folder, where the checks look, never
+        # the provider beside kxquery.exe that LoadLibraryW would search out first.
+        shutil.copyfile(fixture("no-entry", "KXFwScan.dll"),
+                        os.path.join(self.folder, "KXProvider.dll"))
+        here = windows_path(self.folder) + "\\"
+        kxquery_exe = windows_path(os.path.join(bin_dir(), "kxquery.exe"))
+        cases = [
+            (["--provider", "KXProvider.dll", "KX_System.FWVersion"],
+             "kxquery: %sKXProvider.dll exports no TN_GetValue: it is no KX provider\n" % here),
+            (["--provider", "nowhere.dll", "KX_System.FWVersion"],
+             "--provider: %snowhere.dll: missing\n" % here),
+            (["--provider", kxquery_exe, "KX_System.FWVersion"],
+             "--provider: %s: a Windows program, not a DLL; give the path of KXProvider.dll "
+             "itself\n" % kxquery_exe),
+        ]
+        for args, first_line in cases:
+            with self.subTest(args=args):
+                result = run(*args, cwd=self.folder)
+                self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)
+                self.assertTrue(result.stderr.startswith(first_line.encode()), result.stderr)
 
     def test_missing_dependency_shows_the_diagnosis_without_the_loaders_own_lines(self):
         folder = folder_arg(fixture("missing-dependency"))

@@ -9,10 +9,11 @@
 #include "discovery/DiscoveryNames.h"
 #include "provider/interface/KXProvider.h"
 #include "provider/interface/KxSystemInfo.h"
+#include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
-#include "tools/common/files/OwnedFile.h"
 #include "tools/kxquery/console/OutputStyle.h"
 #include "tools/kxquery/console/WindowsText.h"
+#include "tools/kxquery/image/ProviderAbi.h"
 #include "tools/kxquery/image/ProviderVersion.h"
 #include "tools/kxquery/query/DiscoveryDiagnosis.h"
 #include "tools/kxquery/query/KeyCatalog.h"
@@ -23,7 +24,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
@@ -111,15 +111,22 @@ Mode modeOf(const CLI::App& app) {
     return Mode::Query;
 }
 
-// CLI11's ExistingFile accepts files that exist but cannot be opened. A named function, not a
-// lambda: clang-cl names this anonymous namespace after the source's absolute path, and a
-// lambda's type would carry that name into the RTTI of the binary.
-std::string readableFileError(const std::string& path) {
-    errno = 0;
-    return kxtools::openFile(path, "rb") ? std::string()
-                                         : kxquery::fileError(path, "open it", errno);
+// --provider as the full path that is checked, reported and loaded: LoadLibraryW would search
+// its DLL folders for a relative name, kxquery's own first, not the current folder where the
+// checks look. Named functions, not lambdas: clang-cl names this anonymous namespace after the
+// source's absolute path, and a lambda's type would carry that name into the RTTI of the binary.
+std::string madeFull(std::string& path) {
+    path = kxtools::fullPath(path);
+    return std::string();
 }
-const CLI::Validator kReadableFile(readableFileError, "FILE");
+const CLI::Validator kFullPath(madeFull, "", "full path");
+
+// CLI11's ExistingFile accepts files that exist but cannot be opened, folders and programs.
+std::string providerFileError(const std::string& path) {
+    const std::string problem = kxquery::providerFileProblem(path);
+    return problem.empty() ? problem : path + ": " + problem;
+}
+const CLI::Validator kProviderFile(providerFileError, "FILE");
 
 void defineOptions(CLI::App& app, Options& options) {
     const std::string folder = kxtools::programFolder();
@@ -135,7 +142,8 @@ void defineOptions(CLI::App& app, Options& options) {
         ->capture_default_str();
     app.add_option("--provider", options.provider, "The provider DLL to load")
         ->capture_default_str()
-        ->check(kReadableFile);
+        ->transform(kFullPath)
+        ->check(kProviderFile);
     app.add_option("--record", options.record,
                    "Replay this captured 448-byte record through the stand-in discovery library");
     CLI::Option_group* modeFlags =

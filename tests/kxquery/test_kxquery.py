@@ -248,8 +248,8 @@ class KxQueryTest(ScratchFolderTest):
             (["--provider", "nowhere.dll", "KX_System.FWVersion"],
              "--provider: %snowhere.dll: missing\n" % here),
             (["--provider", kxquery_exe, "KX_System.FWVersion"],
-             "--provider: %s: a Windows program, not a DLL; give the path of KXProvider.dll "
-             "itself\n" % kxquery_exe),
+             "kxquery: cannot load the provider %s: a Windows program, not a DLL; give the path "
+             "of KXProvider.dll itself\n" % kxquery_exe),
         ]
         for args, first_line in cases:
             with self.subTest(args=args):
@@ -273,7 +273,7 @@ class KxQueryTest(ScratchFolderTest):
         folder = windows_path(self.folder)
         cases = [(short, short + ": 447 bytes, a record has 448"),
                  (missing, missing + ": cannot open the record: No such file or directory"),
-                 (folder, folder + ": cannot open the record: Permission denied")]
+                 (folder, folder + ": cannot open the record: it is a folder, not a file")]
         for path, message in cases:
             with self.subTest(path=path):
                 query = run("--record", path, "KX_System.FWVersion")
@@ -421,7 +421,7 @@ class KxQueryTest(ScratchFolderTest):
         self.assertEqual(result.returncode, 2, result.stderr)
         self.assertEqual(result.stderr.decode(), "kxquery: capture failed, nothing written: " +
                          windows_path(target) + ".partial: cannot create the temporary file: "
-                         "Permission denied\n")
+                         "it is a folder, not a file\n")
         self.assertEqual(sorted(os.listdir(self.folder)), ["blocked.record.partial"])
 
     def test_capture_refuses_json_and_record_and_writes_nothing(self):

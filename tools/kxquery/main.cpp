@@ -121,7 +121,8 @@ std::string madeFull(std::string& path) {
 }
 const CLI::Validator kFullPath(madeFull, "", "full path");
 
-// CLI11's ExistingFile accepts files that exist but cannot be opened, folders and programs.
+// CLI11's ExistingFile accepts files that exist but cannot be opened, and folders. What the
+// file holds is the query's to check, which answers with --json as well.
 std::string providerFileError(const std::string& path) {
     const std::string problem = kxquery::providerFileProblem(path);
     return problem.empty() ? problem : path + ": " + problem;

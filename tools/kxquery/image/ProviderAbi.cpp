@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 namespace kxquery {
 namespace {
@@ -34,6 +35,10 @@ std::string providerFileProblem(const std::string& path) {
     if (!kxtools::openFile(path, "rb")) {
         return std::string("cannot be read: ") + std::strerror(errno);
     }
+    return std::string();
+}
+
+std::string providerImageProblem(const std::string& path) {
     const ImageKind kind = imageKind(readImageFile(path));
     if (kind == ImageKind::Pe32) {
         return std::string();
@@ -49,9 +54,11 @@ std::string providerAbiRefusal(const std::string& path) {
 }
 
 void requireLoadableProvider(const std::string& path) {
-    const std::string problem = providerFileProblem(path);
-    if (!problem.empty()) {
-        throw Failure("cannot load the provider " + path + ": " + problem);
+    for (const auto problemOf : {providerFileProblem, providerImageProblem}) {
+        const std::string problem = problemOf(path);
+        if (!problem.empty()) {
+            throw Failure("cannot load the provider " + path + ": " + problem);
+        }
     }
     const std::string refusal = providerAbiRefusal(path);
     if (!refusal.empty()) {

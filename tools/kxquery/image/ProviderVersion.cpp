@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,9 +115,11 @@ struct ProviderLine {
 
 ProviderLine providerLine(const std::string& path) {
     const std::string subject = "provider " + path + ": ";
-    const std::string problem = providerFileProblem(path);
-    if (!problem.empty()) {
-        return {subject + problem, true};
+    for (const auto problemOf : {providerFileProblem, providerImageProblem}) {
+        const std::string problem = problemOf(path);
+        if (!problem.empty()) {
+            return {subject + problem, true};
+        }
     }
     const std::string refusal = providerAbiRefusal(path);
     return {subject + fileVersion(kxtools::wideText(path)) +

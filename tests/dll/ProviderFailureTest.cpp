@@ -125,6 +125,26 @@ const FailureCase kFailureCases[] = {
          test.serveResult("12x");
          return entryFailed(KXFWSCAN_BAD_RESULT_SETTING);
      }},
+    {"result setting that is empty",
+     [](ProviderTest& test) {
+         test.serveResult("");
+         return entryFailed(KXFWSCAN_BAD_RESULT_SETTING);
+     }},
+    {"result setting too large for the result",
+     [](ProviderTest& test) {
+         test.serveResult("4294967295");
+         return entryFailed(KXFWSCAN_BAD_RESULT_SETTING);
+     }},
+    {"result setting one above the largest result",
+     [](ProviderTest& test) {
+         test.serveResult("2147483648");
+         return entryFailed(KXFWSCAN_BAD_RESULT_SETTING);
+     }},
+    {"result setting one below the smallest result",
+     [](ProviderTest& test) {
+         test.serveResult("-2147483649");
+         return entryFailed(KXFWSCAN_BAD_RESULT_SETTING);
+     }},
     {"record file missing",
      [](ProviderTest& test) {
          test.serveRecordFile(scratchFolder() + "no-such.record");

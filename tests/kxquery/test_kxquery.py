@@ -507,6 +507,40 @@ class KxQueryTest(ScratchFolderTest):
                 self.assertEqual((beside.returncode, beside.stdout, beside.stderr),
                                  (0, b"KX_System.FWVersion=12.0.1045.3\n", b""))
 
+    def test_a_bin_path_the_ansi_code_page_cannot_spell_is_refused_before_the_query(self):
+        # The provider takes the setting as 8-bit text: under Wine's C.UTF-8 locale the ANSI
+        # code page is 1252, in which "caf\u00e9" is spelt and "\u8a18\u9332" is "??".
+        name = "\u8a18\u9332bin"
+        folder = os.path.join(self.folder, name)
+        os.mkdir(folder)
+        shutil.copyfile(os.path.join(bin_dir(), "sample-kxfwscan", "KXFwScan.dll"),
+                        os.path.join(folder, "KXFwScan.dll"))
+        target = windows_path(os.path.join(self.folder, "kx.record"))
+        installed = self.installed_copy(os.path.join(name, "kxquery"))
+        default = windows_path(os.path.join(installed, "sample-kxfwscan")) + "\\"
+        given = folder_arg(folder)
+        cases = [
+            (None, ["--bin-path", given, "KX_System.FWVersion"], given),
+            (None, ["--bin-path", given, "--all", "--json"], given),
+            (None, ["--bin-path", given, "--capture", target], given),
+            (None, ["--bin-path", given, "--explain"], given),
+            (os.path.join(installed, "kxquery.exe"), ["KX_System.FWVersion"], default),
+        ]
+        for program, args, bin_path in cases:
+            with self.subTest(program=program, args=args):
+                if program is None:
+                    result = run(*args, env=UTF8_LOCALE)
+                else:
+                    result = run_program(program, *args, env=UTF8_LOCALE)
+                self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)
+                seen = bin_path.replace(name, "??bin")
+                self.assertEqual(result.stderr.decode("utf-8"), (
+                    "kxquery: the bin path %s has characters that the ANSI code page (1252) "
+                    "cannot represent: the provider reads the setting in that code page, and "
+                    "would get %s; give a folder whose path that code page can spell\n"
+                    % (bin_path, seen)))
+                self.assertFalse(os.path.exists(os.path.join(self.folder, "kx.record")))
+
     def test_json_keys_with_quote_backslash_and_control_characters_stay_intact(self):
         keys = ['with "quotes"', "back\\slash\\", "control\x01char", "tab\tand\x1funit",
                 'KX_System.Firmware"\\.LOCL.Flags']

@@ -11,6 +11,7 @@
 #include "provider/interface/KxSystemInfo.h"
 #include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
+#include "tools/common/files/WideText.h"
 #include "tools/kxquery/console/OutputStyle.h"
 #include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/image/ProviderAbi.h"
@@ -169,8 +170,24 @@ void defineOptions(CLI::App& app, Options& options) {
     app.footer(kxquery::helpFooter());
 }
 
-// What the provider will make of the bin path, where that is not what was probably meant.
-void warnAboutBinPath(const std::string& binPath) {
+// The provider takes the setting as 8-bit text of the ANSI code page (kxtools::ansiText): a
+// folder named in characters that page lacks reaches it under another name, where the load
+// fails with advice for a missing library, or finds another folder's.
+void requireAnsiBinPath(const std::string& binPath) {
+    const std::string seen = kxtools::ansiRoundTrip(binPath);
+    if (seen != binPath) {
+        throw Failure("the bin path " + binPath + " has characters that the ANSI code page (" +
+                      std::to_string(GetACP()) +
+                      ") cannot represent: the provider reads the setting in that code page, "
+                      "and would get " +
+                      seen + "; give a folder whose path that code page can spell");
+    }
+}
+
+// Refuses a bin path that the provider cannot be given, and warns of what it will make of one
+// where that is not what was probably meant.
+void checkBinPath(const std::string& binPath) {
+    requireAnsiBinPath(binPath);
     const std::optional<std::string> warning =
         kxquery::binPathWarning(binPath, kx::kDiscoveryLibraryName);
     if (warning) {
@@ -179,7 +196,7 @@ void warnAboutBinPath(const std::string& binPath) {
 }
 
 int runCapture(const Options& options) {
-    warnAboutBinPath(options.binPath);
+    checkBinPath(options.binPath);
     try {
         kxquery::captureRecord(options.binPath, options.capture);
     } catch (const Failure& failure) {
@@ -201,7 +218,7 @@ int runCompare(const Options& options, const kxquery::RecordOutput& output) {
 
 int runExplain(const Options& options, const kxquery::RecordOutput& output) {
     if (options.record.empty()) {
-        warnAboutBinPath(options.binPath);
+        checkBinPath(options.binPath);
     }
     kxquery::requireStandinForReplay(options.binPath, options.record);
     return kxquery::runExplain(options.binPath, options.record, output);
@@ -230,7 +247,7 @@ int run(const Options& options, Mode mode) {
     case Mode::Query:
         break;
     }
-    warnAboutBinPath(options.binPath);
+    checkBinPath(options.binPath);
     return runQueries(options, style.escapeValues, options.binPath);
 }
 

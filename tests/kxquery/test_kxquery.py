@@ -123,9 +123,12 @@ class KxQueryTest(ScratchFolderTest):
                     self.assertEqual(result.stdout, b"")
                     self.assertEqual(self.log_messages(result.stderr), [message])
                     lines = result.stderr.decode("latin-1").splitlines()
-                    self.assertEqual(len(lines), 2, lines)
-                    self.assertTrue(lines[1].startswith("kxquery: every key failed the same way: "))
-                    self.assertIn(diagnosis, lines[1])
+                    # A record file left in the environment is noted first.
+                    noted = kxfwscan_control.RECORD in env
+                    self.assertEqual(len(lines), 3 if noted else 2, lines)
+                    self.assertTrue(
+                        lines[-1].startswith("kxquery: every key failed the same way: "))
+                    self.assertIn(diagnosis, lines[-1])
 
     def test_a_failed_json_query_still_writes_one_document_with_its_reason(self):
         # The support workflow keeps only standard output: kxquery --all --json > values.json.
@@ -352,8 +355,11 @@ class KxQueryTest(ScratchFolderTest):
                      env={kxfwscan_control.RECORD: windows_path(source)})
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, b"", "nothing for a script reading standard output")
-        self.assertEqual(result.stderr, b"kxquery: wrote 448 bytes to " +
-                         windows_path(captured).encode() + b"\n")
+        # The record came from the environment, which kxquery says first.
+        self.assertEqual(result.stderr, (
+            "kxquery: note: KXFWSCAN_RECORD is set, so a stand-in discovery library answers "
+            "with the record in %s, not with its sample\nkxquery: wrote 448 bytes to %s\n"
+            % (windows_path(source), windows_path(captured))).encode())
         with open(captured, "rb") as file:
             self.assertEqual(file.read(), crafted)
 
@@ -540,6 +546,33 @@ class KxQueryTest(ScratchFolderTest):
                     "would get %s; give a folder whose path that code page can spell\n"
                     % (bin_path, seen)))
                 self.assertFalse(os.path.exists(os.path.join(self.folder, "kx.record")))
+
+    def test_a_record_file_left_in_the_environment_is_noted_once_where_it_answers(self):
+        # README.txt's check of a package is kxquery --all: with KXFWSCAN_RECORD left set by a
+        # test, its values are that record's, not the sample's.
+        left = windows_path(self.write_record("left.record", record(entries=[(b"LOCL", 9)])))
+        given = windows_path(self.write_record("given.record", record(entries=[(b"LOCL", 4)])))
+        target = windows_path(os.path.join(self.folder, "kx.record"))
+        note = ("kxquery: note: KXFWSCAN_RECORD is set, so a stand-in discovery library answers "
+                "with the record in %s, not with its sample\n" % left).encode()
+        key = "KX_System.Firmware.LOCL.Flags"
+        cases = [
+            ("a query", [key], left, 1, b"=9\n"),
+            ("all keys as JSON", ["--all", "--json"], left, 1, b'"%s": "9"' % key.encode()),
+            ("a capture", ["--capture", target], left, 1, b""),
+            ("an explanation", ["--explain"], left, 1, b"LOCL"),
+            ("a query with --record, which sets it", ["--record", given, key], left, 0, b"=4\n"),
+            ("an explanation of --record", ["--explain", "--record", given], left, 0, b"LOCL"),
+            ("no bin path: no library to answer", ["--no-bin-path", key], left, 0, b""),
+            ("set empty, which the stand-in takes for unset", [key], "", 0, b"=0\n"),
+        ]
+        for name, args, variable, notes, shown in cases:
+            with self.subTest(name):
+                result = run(*args, env={kxfwscan_control.RECORD: variable})
+                self.assertEqual(result.stderr.count(b"KXFWSCAN_RECORD"), notes, result.stderr)
+                if notes:
+                    self.assertTrue(result.stderr.startswith(note), result.stderr)
+                self.assertIn(shown, result.stdout)
 
     def test_json_keys_with_quote_backslash_and_control_characters_stay_intact(self):
         keys = ['with "quotes"', "back\\slash\\", "control\x01char", "tab\tand\x1funit",

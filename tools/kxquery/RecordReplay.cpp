@@ -36,6 +36,17 @@ void requireStandinForReplay(const std::string& binPath, const std::string& reco
                   "or leave out --record to ask that library");
 }
 
+std::optional<std::string> recordFromEnvironment(const std::string& record) {
+    const std::wstring name = kxtools::wideText(KXFWSCAN_RECORD_VARIABLE);
+    const DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+    if (!record.empty() || size <= 1) {
+        return std::nullopt;
+    }
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name.c_str(), value.data(), size));
+    return kxtools::utf8Text(value);
+}
+
 void replayRecord(const std::string& record) {
     if (record.empty()) {
         return;

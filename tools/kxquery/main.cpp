@@ -9,6 +9,7 @@
 #include "discovery/DiscoveryNames.h"
 #include "provider/interface/KXProvider.h"
 #include "provider/interface/KxSystemInfo.h"
+#include "standins/kxfwscan/KXFwScanControl.h"
 #include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
 #include "tools/common/files/WideText.h"
@@ -184,19 +185,26 @@ void requireAnsiBinPath(const std::string& binPath) {
     }
 }
 
-// Refuses a bin path that the provider cannot be given, and warns of what it will make of one
-// where that is not what was probably meant.
-void checkBinPath(const std::string& binPath) {
-    requireAnsiBinPath(binPath);
+// Before a run that asks the discovery library: refuses a bin path that the provider cannot
+// be given, warns of what it will make of one where that is not what was probably meant, and
+// says once when a stand-in will answer with a record file left in the environment.
+void checkDiscovery(const Options& options) {
+    requireAnsiBinPath(options.binPath);
     const std::optional<std::string> warning =
-        kxquery::binPathWarning(binPath, kx::kDiscoveryLibraryName);
+        kxquery::binPathWarning(options.binPath, kx::kDiscoveryLibraryName);
     if (warning) {
         std::cerr << "kxquery: warning: " << *warning << '\n';
+    }
+    const std::optional<std::string> record = kxquery::recordFromEnvironment(options.record);
+    if (record) {
+        std::cerr << "kxquery: note: " KXFWSCAN_RECORD_VARIABLE " is set, so a stand-in "
+                     "discovery library answers with the record in "
+                  << *record << ", not with its sample\n";
     }
 }
 
 int runCapture(const Options& options) {
-    checkBinPath(options.binPath);
+    checkDiscovery(options);
     try {
         kxquery::captureRecord(options.binPath, options.capture);
     } catch (const Failure& failure) {
@@ -218,7 +226,7 @@ int runCompare(const Options& options, const kxquery::RecordOutput& output) {
 
 int runExplain(const Options& options, const kxquery::RecordOutput& output) {
     if (options.record.empty()) {
-        checkBinPath(options.binPath);
+        checkDiscovery(options);
     }
     kxquery::requireStandinForReplay(options.binPath, options.record);
     return kxquery::runExplain(options.binPath, options.record, output);
@@ -247,7 +255,7 @@ int run(const Options& options, Mode mode) {
     case Mode::Query:
         break;
     }
-    checkBinPath(options.binPath);
+    checkDiscovery(options);
     return runQueries(options, style.escapeValues, options.binPath);
 }
 

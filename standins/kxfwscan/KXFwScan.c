@@ -14,7 +14,6 @@
 #include <windows.h>
 
 #include <errno.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -82,11 +81,15 @@ static int fillFromFile(const wchar_t* path, unsigned char* record) {
 
 /* The override, when the variable is set at all: set but empty, or to anything but a decimal
  * that fits the int the entry point returns, it is a mistake to report, not an absent override.
- * The variable's absence is the one thing that leaves GetLastError at ERROR_ENVVAR_NOT_FOUND. */
+ * The variable's absence is the one thing that leaves GetLastError at ERROR_ENVVAR_NOT_FOUND.
+ * strtol's long is the int's 32 bits on Windows, so its ERANGE is the range check; strtoll
+ * would import 64-bit arithmetic from libgcc's DLL in the MinGW build. */
+_Static_assert(sizeof(long) == sizeof(int), "strtol's range is the result's");
+
 static int resultOverride(int result) {
     char setting[KXFWSCAN_MAX_SETTING];
     char* end;
-    long long code;
+    long code;
     DWORD length;
     SetLastError(ERROR_SUCCESS);
     length = GetEnvironmentVariableA(KXFWSCAN_RESULT_VARIABLE, setting, KXFWSCAN_MAX_SETTING);
@@ -97,8 +100,8 @@ static int resultOverride(int result) {
         return KXFWSCAN_BAD_RESULT_SETTING;
     }
     errno = 0;
-    code = strtoll(setting, &end, 10);
-    if (end == setting || *end != '\0' || errno == ERANGE || code < INT_MIN || code > INT_MAX) {
+    code = strtol(setting, &end, 10);
+    if (end == setting || *end != '\0' || errno == ERANGE) {
         return KXFWSCAN_BAD_RESULT_SETTING;
     }
     return (int)code;

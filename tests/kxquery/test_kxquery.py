@@ -9,6 +9,7 @@ import re
 import resource
 import shutil
 import signal
+import subprocess
 import unittest
 
 import build_identity
@@ -16,8 +17,8 @@ import hostservices_control
 import kxfwscan_control
 import kxquery_schema
 from record_bytes import record
-from windows_program import (UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture, folder_arg,
-                             kxquery as run, windows_path)
+from windows_program import (RUNNER, UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture,
+                             folder_arg, kxquery as run, windows_path)
 from windows_program import run as run_program
 
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
@@ -286,6 +287,28 @@ class KxQueryTest(ScratchFolderTest):
                 self.assertEqual(explain.stderr, query.stderr)
                 self.assertEqual(query.stdout, b"")
                 self.assertEqual(self.log_messages(query.stderr), [])
+
+    def test_a_record_that_another_process_holds_open_is_named_as_held(self):
+        # The C library says "Permission denied", which sends a reader after the permissions.
+        held = windows_path(self.write_record("held.record", record()))
+        good = windows_path(self.write_record("good.record", record()))
+        message = ("kxquery: %s: cannot open the record: another process holds it open "
+                   "(sharing violation)\n" % held).encode()
+        # Closing its standard input lets it go; leaving the block waits for it to end.
+        with subprocess.Popen([*RUNNER, os.environ["KX_FILE_HOLDER"], held],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE) as holder:
+            try:
+                self.assertEqual(holder.stdout.readline().strip(), b"held")
+                for args in (["--record", held, "KX_System.FWVersion"],
+                             ["--explain", "--record", held], ["--compare", good, held]):
+                    with self.subTest(args=args):
+                        result = run(*args)
+                        self.assertEqual((result.returncode, result.stdout), (2, b""),
+                                         result.stderr)
+                        self.assertEqual(result.stderr, message)
+            finally:
+                holder.stdin.close()
+        self.assertEqual(run("--compare", good, held).returncode, 0)
 
     def test_a_query_that_throws_and_a_dll_that_is_no_provider_exit_2(self):
         no_getvalue = windows_path(fixture("no-entry", "KXFwScan.dll"))

@@ -78,8 +78,10 @@ std::string versionString(const VersionApi& api, std::vector<char>& data, const 
 std::string fileVersion(const std::wstring& path) {
     const VersionApi api;
     if (!api.loaded()) {
-        return "its version resource cannot be read: System32's version.dll: " +
-               systemMessage(api.module.loadError(), "version.dll");
+        return "its version resource cannot be read: System32's version.dll " +
+               (api.module.loaded()
+                    ? std::string("lacks the version functions")
+                    : "did not load: " + systemMessage(api.module.loadError(), "version.dll"));
     }
     const std::string none = "carries no version resource";
     DWORD unused = 0;

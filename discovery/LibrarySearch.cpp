@@ -23,6 +23,10 @@ constexpr std::array<KindFlags, 4> kLoadFlags{{
     {LibraryPathKind::FromDriveRoot, kSearchLibraryFolder | kSearchDefaultFolders},
 }};
 
+// "\??\C:\KX\": an NT object path, with the drive after the prefix. Backslashes only, as
+// Windows spells it.
+constexpr std::string_view kNtPathPrefix = "\\??\\";
+
 bool isSeparator(char character) {
     return character == '\\' || character == '/';
 }
@@ -32,6 +36,9 @@ bool isSeparator(char character) {
 LibraryPathKind libraryPathKind(std::string_view path) {
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
         return LibraryPathKind::FullPath; // a server's share or a device path
+    }
+    if (path.substr(0, kNtPathPrefix.size()) == kNtPathPrefix) {
+        return LibraryPathKind::FullPath; // the loader takes it as the object path it is
     }
     if (!path.empty() && isSeparator(path[0])) {
         return LibraryPathKind::FromDriveRoot;

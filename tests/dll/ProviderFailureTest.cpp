@@ -110,6 +110,13 @@ const FailureCase kFailureCases[] = {
                 std::string(kEntryFailed) + "2147483648"),
     resultFails("result setting that is not a number", "12x",
                 entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    resultFails("result setting that is empty", "", entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    resultFails("result setting too large for the result", "4294967295",
+                entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    resultFails("result setting one above the largest result", "2147483648",
+                entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    resultFails("result setting one below the smallest result", "-2147483649",
+                entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
     queryFails(
         "record file missing", entryFailed(KXFWSCAN_RECORD_FILE_UNREADABLE),
         [](ProviderTest& test) { test.serveRecordFile(scratchFolder() + "no-such.record"); }),

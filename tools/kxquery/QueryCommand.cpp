@@ -85,7 +85,7 @@ int askProvider(const QueryRequest& request, std::optional<StandinServices>& ser
         host.clearSetting(kx::kBinPathSetting);
     }
 
-    requireProviderAbi(request.provider);
+    requireLoadableProvider(request.provider);
     const kxtools::LoadedModule provider = loadQuietly(kxtools::wideText(request.provider));
     if (!provider.loaded()) {
         const DWORD error = provider.loadError();

@@ -11,7 +11,7 @@ OwnedFile openFile(const std::string& path, const char* mode) {
 
 // POSIX opens a folder for reading, and refuses to write one with EISDIR; it has no sharing
 // modes to violate.
-std::string openFailure(const std::string&, int error) {
+std::string openFailure(const std::string& /*path*/, int error) {
     return error == EISDIR ? "it is a folder, not a file" : std::strerror(error);
 }
 

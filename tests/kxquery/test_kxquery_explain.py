@@ -455,7 +455,7 @@ class BadInputTest(ScratchFolderTest):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
         for text in (b"--explain", b"--compare", b"--no-color", b" kxquery.schema.json",
-                     b"not read", b"Entries stored as WCO$ answer the .WCOD. keys"):
+                     b"not read", b".WCOD. selects the entries stored as WCO$"):
             self.assertIn(text, result.stdout)
 
 

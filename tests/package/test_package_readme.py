@@ -60,6 +60,8 @@ STAND_IN_CONTROL = os.path.join(SOURCE, "standins", "kxfwscan", "KXFwScanControl
 # The source that writes the log lines, and the presets a Visual Studio user builds with.
 LOGGING_SOURCE = os.path.join(SOURCE, "discovery", "SystemInfoFetch.cpp")
 PRESETS = os.path.join(SOURCE, "CMakePresets.json")
+# The component keys the provider's tests ask, with its answers, which kxquery --help shows too.
+KEY_CASES = os.path.join(SOURCE, "tests", "support", "component-key-cases.txt")
 
 # The headers of the package's include\ folder, each of which its description names.
 HEADERS = ["KXProvider.h", "Logger.h", "ConfigurationManager.h", "HostApi.h", "KXDiscovery.h"]
@@ -212,6 +214,24 @@ class PackageReadmeTest(unittest.TestCase):
             with self.subTest(flavour=flavour):
                 lines = [line.strip() for line in section(text, "Writing a host").split("\r\n")]
                 self.assertIn(declaration.group(0), lines)
+
+    def test_states_the_component_key_grammar_with_the_providers_cases(self):
+        cases = [line.split("\t") for line in read(KEY_CASES).splitlines()
+                 if line and not line.startswith("#")]
+        self.assertGreater(len(cases), 2)
+        answers = {"none": "no value", "empty": "the empty value"}
+        for flavour, text in self.texts().items():
+            grammar = words(section(text, "Writing a host"))
+            with self.subTest(flavour=flavour):
+                for statement in ["read by position in bytes, counting from 0",
+                                  "must begin at byte 18", "at byte 23",
+                                  ".WCOD. selects the entries the record stores with the code "
+                                  "WCO$", "counts as the bytes that encode it"]:
+                    self.assertIn(statement, grammar)
+                self.assertNotIn("ignored", grammar)
+                for key, answer in cases:
+                    self.assertIn("%s gives %s" % (key, answers.get(answer, "the value")),
+                                  grammar)
 
     def test_names_every_header_in_the_description_of_include(self):
         for flavour, text in self.texts().items():

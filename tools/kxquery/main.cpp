@@ -86,9 +86,9 @@ constexpr ModeOption kModeOptions[] = {
 };
 
 // Two modes' flags given together, or an option given with the flag of a mode that does not
-// take it, is refused with both names: kxquery checks this itself once the command line is
-// parsed, as CLI11's exclusions would name only the first option they meet, and a value taken
-// for KEY in place of the mode it belongs to.
+// take it, is refused with both names. kxquery checks this itself once the command line is
+// parsed: CLI11's exclusions report the first pair they meet, which for --explain --compare a b
+// is KEY, the record files, and not the second mode.
 void refuseOutsideTheirModes(const CLI::App& app) {
     for (auto flag = std::begin(kModeFlags); flag != std::end(kModeFlags); ++flag) {
         for (auto later = std::next(flag); later != std::end(kModeFlags); ++later) {
@@ -137,10 +137,10 @@ void defineOptions(CLI::App& app, Options& options) {
     app.add_option("KEY", options.keys);
     app.add_flag("--all", options.all);
     app.add_flag("--json", options.json);
-    app.add_option("--bin-path", options.binPath);
-    app.add_option("--provider", options.provider)->check(kReadableFile);
-    app.add_option("--record", options.record);
-    app.add_option("--capture", options.capture);
+    app.add_option("--bin-path", options.binPath)->type_name("DIR");
+    app.add_option("--provider", options.provider)->type_name("FILE")->check(kReadableFile);
+    app.add_option("--record", options.record)->type_name("FILE");
+    app.add_option("--capture", options.capture)->type_name("FILE");
     app.add_flag("--explain");
     app.add_flag("--compare");
     app.add_flag("--no-bin-path");

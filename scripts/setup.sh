@@ -28,6 +28,8 @@ packages=(
     wine wine32:i386
     # Authenticode signing of the MinGW package, and the certificates of its test
     osslsigncode openssl
+    # the MinGW package's manual shows gdb's answer for a crash address on its own symbols
+    gdb
 )
 
 missing=()

@@ -1,8 +1,9 @@
 # The package's README.txt, from packaging/README.txt.in, for one package flavour: which host
 # the package is for, the runtime DLLs it carries or expects, and what a host built the other
 # way needs instead, and whether its binaries are signed, each from a part of
-# packaging/readme/. Its log lines are made from the table of docs/integrating.md. Windows
-# users open it in any editor, so every line ends in CRLF.
+# packaging/readme/. Its log lines are made from the table of docs/integrating.md. Every line
+# ends in LF, as in every other text file of the package: the editors of Windows 10 and later
+# read it, and the package keeps one convention.
 #
 # It lists the names the provider imports from the host's services library, read from the built
 # KXProvider.dll's import table. So in a build tree KxPackageRules.cmake writes the rest at
@@ -129,7 +130,7 @@ endfunction()
 
 # The README from its draft, with the services library the provider imports the logger from
 # and the names it imports from it, one a line. Replaced, not configured: decorated MSVC names
-# are full of '@'. Every newline, those inside the parts as well, becomes CRLF here.
+# are full of '@'.
 function(kx_package_readme_finish draft provider output)
     kx_pe_import_listing(${provider} listing)
     # Each DLL's line, then its names indented: the services library is the DLL whose names
@@ -153,7 +154,6 @@ function(kx_package_readme_finish draft provider output)
     file(READ ${draft} text)
     string(REPLACE "${KX_README_SERVICES_PLACEHOLDER}" "${services}" text "${text}")
     string(REPLACE "${KX_README_IMPORTS_PLACEHOLDER}" "    ${names}" text "${text}")
-    string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${output} "${text}")
 endfunction()
 

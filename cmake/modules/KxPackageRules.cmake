@@ -107,13 +107,41 @@ endif()
 kx_package_binary(TARGET kxquery DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_file(${PROJECT_SOURCE_DIR}/tools/kxquery/kxquery.schema.json kxquery.schema.json
                 ${KX_TOOL_DESTINATION} runtime)
-# The support manual beside kxquery, as its --help and the README point to it.
-kx_package_file(${PROJECT_SOURCE_DIR}/docs/kxquery.md kxquery.md ${KX_TOOL_DESTINATION} runtime)
+# The support manual beside kxquery, as its --help and the README point to it: made to stand
+# alone in the zip (cmake/scripts/shipped_manual.py), with the MinGW package's crash-address
+# walkthrough run on the symbols of this build.
+set(kx_manual ${KX_PACKAGE_STAGE}/kxquery.md)
+set(kx_manual_inputs ${PROJECT_SOURCE_DIR}/docs/kxquery.md ${PROJECT_SOURCE_DIR}/docs/integrating.md
+                     ${PROJECT_SOURCE_DIR}/standins/kxfwscan/sample-all.txt)
+set(kx_manual_walkthrough "")
+set(kx_manual_depends "")
+if(MINGW)
+    find_program(KX_GDB gdb REQUIRED)
+    set(kx_manual_walkthrough
+        --debug-file ${KX_SYMBOLS_DIR}/KXProvider/KXProvider.dll.debug --objdump ${CMAKE_OBJDUMP}
+        --addr2line ${CMAKE_ADDR2LINE} --nm ${CMAKE_NM} --cxxfilt ${KX_MINGW_PREFIX}-c++filt
+        --gdb ${KX_GDB} --source-dir ${PROJECT_SOURCE_DIR} --source-prefix ${KX_SOURCE_PREFIX})
+    set(kx_manual_depends ${KX_SPLIT_DIR}/KXProvider.split)
+endif()
+add_custom_command(
+    OUTPUT ${kx_manual}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/scripts/shipped_manual.py
+            --manual ${PROJECT_SOURCE_DIR}/docs/kxquery.md
+            --integrating ${PROJECT_SOURCE_DIR}/docs/integrating.md
+            --sample-values ${PROJECT_SOURCE_DIR}/standins/kxfwscan/sample-all.txt
+            --flavour ${KX_PACKAGE_FLAVOUR} --output ${kx_manual} ${kx_manual_walkthrough}
+    DEPENDS ${kx_manual_inputs} ${kx_manual_depends}
+            ${PROJECT_SOURCE_DIR}/cmake/scripts/shipped_manual.py
+    COMMENT "Package manual: kxquery.md with the pages it points to"
+    VERBATIM)
+add_custom_target(kx_package_manual ALL DEPENDS ${kx_manual})
+kx_package_file(${kx_manual} kxquery.md ${KX_TOOL_DESTINATION} runtime)
 kx_package_binary(TARGET kx_hostservices DESTINATIONS ${KX_TOOL_DESTINATION})
 kx_package_binary(TARGET kx_fwscan DESTINATIONS ${KX_SAMPLE_DESTINATION})
 # Everything the package step reads that a build makes, and nothing else: the tests that make
 # packages in fresh trees build this alone.
 add_custom_target(kx_package_inputs)
+add_dependencies(kx_package_inputs kx_package_manual)
 if(MINGW)
     foreach(dll ${KX_RUNTIME_DLLS})
         file(REAL_PATH ${dll} dll)

@@ -2,6 +2,7 @@
 
 #include "provider/ComponentLookup.h"
 #include "provider/FixedKeys.h"
+#include "tests/support/ComponentKeyCases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,22 @@
 
 namespace {
 
+std::string shownHelp() {
+    return kxquery::helpText("sample-kxfwscan\\");
+}
+
 TEST(HelpText, ListsEveryKeyOfTheTables) {
-    const std::string help = kxquery::helpFooter();
+    const std::string help = shownHelp();
     std::vector<std::string> texts;
     texts.reserve(std::size(kx::kFixedKeys) + 1 + std::size(kx::kComponentFields));
     for (const kx::FixedKey& key : kx::kFixedKeys) {
         texts.emplace_back(key.keyText);
     }
-    texts.emplace_back("a code (.MDMV .WCOD .LOCL)");
+    texts.emplace_back("(.MDMV. .WCOD. .LOCL.)");
     for (const kx::ComponentField& field : kx::kComponentFields) {
         texts.emplace_back(field.keyText);
     }
-    texts.emplace_back("Entries stored as WCO$ answer the .WCOD. keys");
+    texts.emplace_back(".WCOD. selects the entries stored as WCO$");
     texts.emplace_back("KX_System.Firmware.LOCL.FwVer");
     for (const std::string& text : texts) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
@@ -44,7 +49,7 @@ std::string unwrapped(const std::string& help) {
 }
 
 TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
-    const std::string help = unwrapped(kxquery::helpFooter());
+    const std::string help = unwrapped(shownHelp());
     for (const char* text :
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the stand-in "
           "host services, the provider or the discovery library failed.",
@@ -60,7 +65,7 @@ TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
 
 // The zip holds no source tree: the help points at the manual that ships beside kxquery.
 TEST(HelpText, PointsAtTheManualBesideKxqueryAndSpeaksPlainly) {
-    const std::string help = unwrapped(kxquery::helpFooter());
+    const std::string help = unwrapped(shownHelp());
     EXPECT_NE(help.find("kxquery.md beside kxquery.exe is the whole manual"), std::string::npos);
     EXPECT_EQ(help.find("docs/kxquery.md"), std::string::npos);
     EXPECT_EQ(help.find("provider's source"), std::string::npos);
@@ -78,7 +83,7 @@ std::string section(const std::string& help, const std::string& title) {
 
 // Each mode that prints a JSON document of its own names the schema file that describes it.
 TEST(HelpText, EachJsonModeNamesTheSchemaFile) {
-    const std::string help = kxquery::helpFooter();
+    const std::string help = shownHelp();
     for (const char* title : {"--explain", "--compare FILE1 FILE2"}) {
         const std::string text = section(help, title);
         EXPECT_NE(text.find(" kxquery.schema.json"), std::string::npos) << title << "\n" << text;
@@ -86,14 +91,40 @@ TEST(HelpText, EachJsonModeNamesTheSchemaFile) {
     }
 }
 
-TEST(HelpText, FitsATerminalAndLeavesTheLastNewlineToCli11) {
-    const std::string help = kxquery::helpFooter();
-    ASSERT_FALSE(help.empty());
-    EXPECT_NE(help.back(), '\n');
-    std::istringstream stream(help);
+// The same bytes in every build: no line longer than a terminal, no space at a line's end, one
+// line end after the last line, and no folder of the machine it runs on.
+TEST(HelpText, FitsATerminalWithNoTrailingSpaceAndNamesNoFolderOfThisMachine) {
+    const std::string text = shownHelp();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text[text.size() - 2], '\n');
+    std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) {
         EXPECT_LE(line.size(), 92u) << line;
         EXPECT_TRUE(line.empty() || line.back() != ' ') << line;
+    }
+    EXPECT_NE(unwrapped(text).find("(default: sample-kxfwscan\\ beside kxquery.exe"),
+              std::string::npos);
+    EXPECT_EQ(text.find(":\\"), std::string::npos) << "a drive's path";
+}
+
+// The grammar stated as the provider reads keys, and each case the provider's tests ask shown
+// with the answer the provider gives.
+TEST(HelpText, StatesTheComponentKeyGrammarWithTheProvidersCases) {
+    const std::string text = unwrapped(shownHelp());
+    for (const char* statement :
+         {"read by position in bytes, counting from 0", "must begin at byte 18", "at byte 23",
+          ".WCOD. selects the entries stored as WCO$", "counts as the bytes that encode it"}) {
+        EXPECT_NE(text.find(statement), std::string::npos) << statement;
+    }
+    EXPECT_EQ(text.find("ignore"), std::string::npos) << "the first 18 bytes are read";
+    const std::vector<kxtest::ComponentKeyCase> cases = kxtest::componentKeyCases();
+    ASSERT_FALSE(cases.empty());
+    for (const kxtest::ComponentKeyCase& c : cases) {
+        const std::string answer = !c.value           ? "no value"
+                                   : c.value->empty() ? "the empty value"
+                                                      : "the value";
+        EXPECT_NE(text.find(c.key + " gives " + answer), std::string::npos) << c.key;
     }
 }
 

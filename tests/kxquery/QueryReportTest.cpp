@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -54,6 +56,23 @@ TEST(PlainValues, EscapeOnAConsoleOnlyAndColourWhereItShows) {
         const kxquery::OutputStyle style = kxquery::outputStyle(c.output, c.json, c.noColour);
         EXPECT_EQ(style.escapeValues, c.escape) << c.output.console << c.json << c.noColour;
         EXPECT_EQ(style.colour, c.colour) << c.output.console << c.json << c.noColour;
+    }
+}
+
+// NO_COLOR turns colour off when it holds any text, as --no-color does; set but empty, it
+// does not.
+TEST(PlainValues, NoColorOrAnEmptyNoColorVariableDecideColour) {
+    const struct {
+        bool flag;
+        std::optional<std::string_view> variable;
+        bool off;
+    } cases[] = {
+        {false, std::nullopt, false}, {false, "", false},         {false, "1", true},
+        {false, "0", true},           {true, std::nullopt, true}, {true, "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kxquery::colourTurnedOff(c.flag, c.variable), c.off)
+            << c.flag << " " << (c.variable ? std::string(*c.variable) : "unset");
     }
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -148,6 +150,33 @@ TEST(RecordReport, ColourDimsUnreadFieldsOnlyWithTheAnsiPalette) {
                          "                                 not read\x1b[0m"));
     EXPECT_TRUE(contains(coloured, "    68      4  capabilities              07 00 00 00          "
                                    "                            KX_System.Capabilities=7"));
+}
+
+// The text without its escape sequences: what a console that takes them shows.
+std::string withoutEscapeSequences(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\x1b') {
+            at = text.find('m', at);
+        } else {
+            shown += text[at];
+        }
+    }
+    return shown;
+}
+
+// Colour adds escape sequences and nothing else: rows and columns are those of plain text.
+TEST(RecordReport, ColouredRowsAreThePlainRowsWithTheSameWidths) {
+    RecordBuilder second = crafted();
+    second.set(Field::Capabilities, 0x107).setReserved(Reserved::At134, 66, "\x04");
+    const std::string texts[][2] = {{explainText(crafted(), kxquery::kPlainText),
+                                     explainText(crafted(), kxquery::kAnsiColours)},
+                                    {differenceText(crafted(), second, kxquery::kPlainText),
+                                     differenceText(crafted(), second, kxquery::kAnsiColours)}};
+    for (const auto& text : texts) {
+        EXPECT_NE(text[1], text[0]) << "no colour at all";
+        EXPECT_EQ(withoutEscapeSequences(text[1]), text[0]);
+    }
 }
 
 TEST(RecordReport, EqualRecordsPrintNothing) {

@@ -629,13 +629,15 @@ class KxQueryTest(ScratchFolderTest):
         good = windows_path(self.write_record("good.record", record()))
         written = os.path.join(self.folder, "out.record")
         modes = {"--capture": ["--capture", windows_path(written)], "--explain": ["--explain"],
-                 "--compare": ["--compare", good, good], "--no-bin-path": ["--no-bin-path"]}
+                 "--compare": ["--compare", good, good], "--no-bin-path": ["--no-bin-path"],
+                 "--version": ["--version"]}
         options = {"KEY": ["KX_System.FWSize"], "--all": ["--all"], "--json": ["--json"],
                    "--bin-path": ["--bin-path", folder_arg(self.folder)],
                    "--record": ["--record", good]}
         # The options each mode takes; a query takes them all.
         taken = {"--capture": {"--bin-path"}, "--explain": {"--json", "--bin-path", "--record"},
-                 "--compare": {"--json", "--bin-path"}, "--no-bin-path": {"KEY", "--all", "--json"}}
+                 "--compare": {"--json", "--bin-path"}, "--no-bin-path": {"KEY", "--all", "--json"},
+                 "--version": set()}
         for mode, option in itertools.product(modes, options):
             if option in taken[mode] or (mode == "--compare" and option == "KEY"):
                 continue
@@ -645,24 +647,26 @@ class KxQueryTest(ScratchFolderTest):
                         os.remove(written)  # left by a case before that failed
                     result = run(*args)
                     self.assertEqual((result.returncode, result.stdout), (2, b""))
-                    self.assertEqual(result.stderr.decode(), "%s excludes %s\n%s" % (
-                        option, mode, "Run with --help for more information.\n"))
+                    self.assertEqual(result.stderr.decode(),
+                                     "kxquery: %s does not take %s\n" % (mode, option))
                     self.assertFalse(os.path.exists(written))
-        # Without its files, which are KEY to --capture and --explain and refused as such.
+        # Two modes are named as such, --compare's files given or not.
         flags = dict(modes, **{"--compare": ["--compare"]})
-        for mode, other in itertools.combinations(modes, 2):
-            with self.subTest(modes=(mode, other)):
-                result = run(*flags[mode], *flags[other])
+        for (mode, other), files in itertools.product(itertools.combinations(modes, 2),
+                                                      ([], [good, good])):
+            with self.subTest(modes=(mode, other), files=files):
+                result = run(*flags[mode], *flags[other], *files)
                 self.assertEqual((result.returncode, result.stdout), (2, b""))
-                self.assertEqual(result.stderr.decode(), "%s excludes %s\n%s" % (
-                    mode, other, "Run with --help for more information.\n"))
+                self.assertEqual(result.stderr.decode(),
+                                 "kxquery: %s cannot be given with %s: one mode at a time\n"
+                                 % (mode, other))
         # Taken, even --bin-path by --compare, which has no use for it.
         for mode in modes:
             for option in taken[mode]:
                 with self.subTest(mode=mode, option=option):
                     result = run(*modes[mode], *options[option])
-                    self.assertNotIn(b"excludes", result.stderr)
-                    self.assertNotIn(b"Run with --help", result.stderr)
+                    self.assertNotIn(b"does not take", result.stderr)
+                    self.assertNotIn(b"one mode at a time", result.stderr)
 
     def test_a_provider_of_the_other_cxx_abi_is_refused_before_it_is_loaded(self):
         # The fixture imports the other interface's C++ runtime. Loaded, it would fail for want
@@ -680,12 +684,25 @@ class KxQueryTest(ScratchFolderTest):
                     "kxquery: " + build_identity.other_abi_refusal(
                         other_abi, os.environ["KX_VERSION"])])
 
+    def test_usage_errors_of_the_parser_carry_the_prefix(self):
+        for args in (["--bogus"], ["--capture"], ["--bin-path"]):
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                lines = result.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("kxquery: "), lines)
+                self.assertTrue(lines[0].endswith("; kxquery --help lists the options"), lines)
+
     def test_help_and_version(self):
         help_result = run("--help")
         self.assertEqual(help_result.returncode, 0)
+        self.assertEqual(help_result.stderr, b"")
         self.assertIn(b"KX_System.Firmware", help_result.stdout)
-        # One --help, though the mode flags' group is an App of its own to CLI11.
         self.assertEqual(len(re.findall(rb"-h, *--help", help_result.stdout)), 1)
+        self.assertIsNone(re.search(rb" \n", help_result.stdout), "a line ends in a space")
+        # --help is answered whatever else is given, before anything is refused.
+        self.assertEqual(run("--explain", "--compare", "--help").stdout, help_result.stdout)
         version = run("--version")
         self.assertEqual(version.returncode, 0)
         self.assertRegex(version.stdout, rb"^kxquery \d+\.\d+\.\d+")

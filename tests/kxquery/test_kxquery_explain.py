@@ -5,13 +5,14 @@ records."""
 import copy
 import json
 import os
+import re
 import unittest
 
 import kxfwscan_control
 import kxquery_schema
 from record_bytes import ENTRY_FIELDS, RECORD_FIELDS, record
-from windows_program import (ScratchFolderTest, bin_dir, fixture, folder_arg, kxquery as run,
-                             windows_path)
+from windows_program import (WINE_RUN, ScratchFolderTest, bin_dir, fixture, folder_arg,
+                             kxquery as run, run_on_terminal, windows_path)
 
 
 def lead(offset, width, name):
@@ -181,6 +182,26 @@ class ExplainTest(ScratchFolderTest):
                 plain = run(*args)
                 self.assertNotIn(b"\x1b", plain.stdout)
                 self.assertEqual(run(*args, "--no-color").stdout, plain.stdout)
+
+    @unittest.skipUnless(WINE_RUN, "a pseudo-terminal is a console under Wine only")
+    def test_a_console_shows_colour_in_the_columns_of_the_plain_text(self):
+        first = windows_path(self.write_record("first.record", record(entries=[(b"LOCL", 1)])))
+        second = windows_path(self.write_record(
+            "second.record", record(capabilities=8, entries=[(b"LOCL", 1)])))
+        kxquery = os.path.join(bin_dir(), "kxquery.exe")
+        for args in (["--explain", "--record", first], ["--compare", first, second]):
+            plain = run(*args).stdout
+            for env, options, coloured in (({}, [], True), ({"NO_COLOR": "1"}, [], False),
+                                           ({"NO_COLOR": ""}, [], True),
+                                           ({}, ["--no-color"], False)):
+                with self.subTest(args=args, env=env, options=options):
+                    _, shown = run_on_terminal(kxquery, *args, *options, env=env)
+                    # The sequences reach the console whole, and only colour ones from kxquery.
+                    self.assertEqual(b"\x1b[0m" in shown, coloured, shown[:400])
+                    self.assertNotIn(b"[0m", re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", shown))
+                    # Without every sequence, the console's and kxquery's, the bytes of a pipe.
+                    text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", shown).replace(b"\r", b"")
+                    self.assertEqual(text, plain)
 
 
 class CompareTest(ScratchFolderTest):
@@ -455,7 +476,7 @@ class BadInputTest(ScratchFolderTest):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
         for text in (b"--explain", b"--compare", b"--no-color", b" kxquery.schema.json",
-                     b"not read", b"Entries stored as WCO$ answer the .WCOD. keys"):
+                     b"not read", b".WCOD. selects the entries stored as WCO$"):
             self.assertIn(text, result.stdout)
 
 

@@ -3,11 +3,12 @@
 use: it names the host compiler it is for, the runtime DLLs it carries or expects, and the
 package a host built the other way needs, and the names the provider it is given imports from
 HostServices.dll (or whatever the provider imports them from, in every passage that names it);
-every line ends in CRLF. What it says of the code is held to the code: the log lines with the
-numbers of their statements, the stand-in's controls and codes, the entry point's declaration,
-the headers of include\\, the presets it names; and its pointer to the shipped manual names a
-section the manual has. The Visual Studio package cannot be built here, so its README is
-checked this way in every tree, written for this tree's provider."""
+every line ends in LF, as in the package's other text files. What it says of the code is held
+to the code: the log lines with the numbers of their statements, the stand-in's controls and
+codes, the entry point's declaration, the headers of include\\, the presets it names, the
+component keys' grammar with the cases the provider's tests ask; and its pointer to the shipped
+manual names a section the manual has. The Visual Studio package cannot be built here, so its
+README is checked this way in every tree, written for this tree's provider."""
 
 import functools
 import json
@@ -60,6 +61,8 @@ STAND_IN_CONTROL = os.path.join(SOURCE, "standins", "kxfwscan", "KXFwScanControl
 # The source that writes the log lines, and the presets a Visual Studio user builds with.
 LOGGING_SOURCE = os.path.join(SOURCE, "discovery", "SystemInfoFetch.cpp")
 PRESETS = os.path.join(SOURCE, "CMakePresets.json")
+# The component keys the provider's tests ask, with its answers, which kxquery --help shows too.
+KEY_CASES = os.path.join(SOURCE, "tests", "support", "component-key-cases.txt")
 
 # The headers of the package's include\ folder, each of which its description names.
 HEADERS = ["KXProvider.h", "Logger.h", "ConfigurationManager.h", "HostApi.h", "KXDiscovery.h"]
@@ -90,8 +93,8 @@ def words(text):
 
 def section(text, title):
     """The body of one section of README.txt, from its underlined title to the next one."""
-    body = text.split("\r\n%s\r\n%s\r\n" % (title, "-" * len(title)), 1)[1]
-    return re.split(r"\r\n[^\r\n]+\r\n-+\r\n", body, 1)[0]
+    body = text.split("\n%s\n%s\n" % (title, "-" * len(title)), 1)[1]
+    return re.split(r"\n[^\n]+\n-+\n", body, 1)[0]
 
 
 def page_section(text, title):
@@ -101,8 +104,8 @@ def page_section(text, title):
 
 def file_list(text):
     """The lines of the section that lists the package's files."""
-    section = text.split("What is in this package\r\n", 1)[1]
-    return section.split("\r\n\r\n", 2)[1]
+    section = text.split("What is in this package\n", 1)[1]
+    return section.split("\n\n", 2)[1]
 
 
 class PackageReadmeTest(unittest.TestCase):
@@ -126,13 +129,12 @@ class PackageReadmeTest(unittest.TestCase):
         """Each flavour's README.txt as text."""
         return {flavour: self.readme(flavour).decode("utf-8") for flavour in FLAVOURS}
 
-    def test_every_line_ends_in_crlf(self):
+    def test_every_line_ends_in_lf_as_in_the_other_text_files(self):
         for flavour in FLAVOURS:
             with self.subTest(flavour=flavour):
                 data = self.readme(flavour)
-                self.assertGreater(data.count(b"\r\n"), 100)
-                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line ends in LF")
-                self.assertEqual(data.count(b"\r"), data.count(b"\r\n"), "a lone CR")
+                self.assertGreater(data.count(b"\n"), 100)
+                self.assertEqual(data.count(b"\r"), 0, "a line ends in CRLF, or a lone CR")
                 self.assertIsNone(re.search(rb"@(KX|PROJECT)_[A-Z_]+@", data),
                                   "a placeholder left unfilled")
 
@@ -158,7 +160,7 @@ class PackageReadmeTest(unittest.TestCase):
         documented = re.findall(r"^\| [^|]* \| `(SystemInfoFetch\.cpp\[\d+\] -> [^`]+)`",
                                 read(INTEGRATING), re.M)
         for flavour, text in self.texts().items():
-            shown = re.findall(r"^ {4}(SystemInfoFetch\.cpp\[(\d+)\] -> [^\r\n]+)",
+            shown = re.findall(r"^ {4}(SystemInfoFetch\.cpp\[(\d+)\] -> [^\n]+)",
                                section(text, "Log lines"), re.M)
             with self.subTest(flavour=flavour):
                 self.assertEqual([number for _, number in shown], logged)
@@ -210,12 +212,30 @@ class PackageReadmeTest(unittest.TestCase):
         self.assertIn(declaration.group(0), read(INTEGRATING).splitlines())
         for flavour, text in self.texts().items():
             with self.subTest(flavour=flavour):
-                lines = [line.strip() for line in section(text, "Writing a host").split("\r\n")]
+                lines = [line.strip() for line in section(text, "Writing a host").split("\n")]
                 self.assertIn(declaration.group(0), lines)
+
+    def test_states_the_component_key_grammar_with_the_providers_cases(self):
+        cases = [line.split("\t") for line in read(KEY_CASES).splitlines()
+                 if line and not line.startswith("#")]
+        self.assertGreater(len(cases), 2)
+        answers = {"none": "no value", "empty": "the empty value"}
+        for flavour, text in self.texts().items():
+            grammar = words(section(text, "Writing a host"))
+            with self.subTest(flavour=flavour):
+                for statement in ["read by position in bytes, counting from 0",
+                                  "must begin at byte 18", "at byte 23",
+                                  ".WCOD. selects the entries the record stores with the code "
+                                  "WCO$", "counts as the bytes that encode it"]:
+                    self.assertIn(statement, grammar)
+                self.assertNotIn("ignored", grammar)
+                for key, answer in cases:
+                    self.assertIn("%s gives %s" % (key, answers.get(answer, "the value")),
+                                  grammar)
 
     def test_names_every_header_in_the_description_of_include(self):
         for flavour, text in self.texts().items():
-            entry = re.search(r"^ {4}include\\ .*?(?=\r\n {4}\S)", file_list(text), re.M | re.S)
+            entry = re.search(r"^ {4}include\\ .*?(?=\n {4}\S)", file_list(text), re.M | re.S)
             for header in HEADERS:
                 with self.subTest(flavour=flavour, header=header):
                     self.assertIn(header, entry.group(0))
@@ -241,8 +261,8 @@ class PackageReadmeTest(unittest.TestCase):
         for flavour in FLAVOURS:
             with self.subTest(flavour=flavour):
                 text = self.readme(flavour).decode("utf-8")
-                listed = text.split("imports exactly these names from it:\r\n\r\n", 1)[1]
-                listed = listed.split("\r\n\r\n", 1)[0].split("\r\n")
+                listed = text.split("imports exactly these names from it:\n\n", 1)[1]
+                listed = listed.split("\n\n", 1)[0].split("\n")
                 self.assertEqual(listed, ["    " + name for name in HOST_SERVICES_IMPORTS[ABI]])
 
     def test_names_the_services_library_the_provider_imports_everywhere(self):
@@ -273,7 +293,7 @@ class PackageReadmeTest(unittest.TestCase):
             image = file.read()
         header = int.from_bytes(image[60:64], "little")
         # (what the file is, its bytes, the error it stops with)
-        cases = [("text", b"This is no DLL.\r\n" * 8, "is no PE image"),
+        cases = [("text", b"This is no DLL.\n" * 8, "is no PE image"),
                  ("cut off in its headers", image[:header + 30], "ends inside its headers"),
                  ("a 64-bit image", image[:header + 24] + b"\x0b\x02" + image[header + 26:],
                   "is no 32-bit PE image")]

@@ -4,9 +4,13 @@ Cross-built, KX_WINE_RUN names the script that runs a program under Wine, where 
 own folders are on drive Z:. On Windows itself it is empty: the programs run as they are and
 see paths as they are."""
 
+import fcntl
 import os
+import select
+import struct
 import subprocess
 import tempfile
+import termios
 import unittest
 
 WINE_RUN = os.environ.get("KX_WINE_RUN", "")
@@ -44,6 +48,31 @@ def run(program, *args, env=None, preexec_fn=None, cwd=None):
     environment = {name: value for name, value in environment.items() if value is not None}
     return subprocess.run([*RUNNER, program, *args], capture_output=True, env=environment,
                           timeout=120, preexec_fn=preexec_fn, cwd=cwd)
+
+
+def run_on_terminal(program, *args, env=None, columns=200):
+    """The program run with a terminal of its own (a pseudo-terminal, columns wide) for its
+    standard streams, which Wine makes a console: its exit status and everything the terminal
+    got, the console's own cursor sequences and CRLF line ends included."""
+    environment = dict(os.environ)
+    environment.update(env or {})
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, columns, 0, 0))
+    process = subprocess.Popen([*RUNNER, program, *args], stdin=slave, stdout=slave,
+                               stderr=slave, env=environment, start_new_session=True)
+    os.close(slave)
+    shown = b""
+    try:
+        while select.select([master], [], [], 60)[0]:
+            data = os.read(master, 65536)
+            if not data:
+                break
+            shown += data
+    except OSError:
+        pass  # the terminal closes with the program's end
+    finally:
+        os.close(master)
+    return process.wait(timeout=60), shown
 
 
 def kxquery(*args, **options):

@@ -1,5 +1,6 @@
 #include "provider/ComponentLookup.h"
 #include "provider/RecordValues.h"
+#include "tests/support/ComponentKeyCases.h"
 #include "tests/support/RecordBuilder.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,31 @@ TEST(ComponentLookup, FixedKeysComeFirst) {
     const RecordBuilder builder = threeComponents().set(kxtest::Field::Capabilities, 99);
     EXPECT_EQ(kx::lookupRecordValue("KX_System.Capabilities", builder.record()), text("99"));
     EXPECT_EQ(kx::lookupRecordValue(kPrefix + ".LOCL.Flags", builder.record()), text("31"));
+}
+
+// The cases kxquery's help and the package README show, asked of the lookup itself.
+TEST(ComponentLookup, AnswersTheKeysTheHelpAndTheReadmeShow) {
+    const RecordBuilder builder = RecordBuilder()
+                                      .putEntry(0, "WCOD", 1, 0, 0, 0, 0, 0)
+                                      .putEntry(1, "WCO$", 21, 0, 0, 0, 0, 0)
+                                      .putEntry(2, "LOCL", 31, 300, 32, 33, 34, 35);
+    const std::vector<kxtest::ComponentKeyCase> cases = kxtest::componentKeyCases();
+    ASSERT_FALSE(cases.empty()) << KX_COMPONENT_KEY_CASES_FILE;
+    for (const kxtest::ComponentKeyCase& c : cases) {
+        EXPECT_EQ(kx::lookupComponentValue(c.key, builder.record()), c.value) << c.key;
+    }
+}
+
+// Positions count bytes: a two-byte UTF-8 character among the first eighteen bytes leaves the
+// code text at byte 18, which is character 17.
+TEST(ComponentLookup, PositionsCountBytesNotCharacters) {
+    const std::string prefix = "KX_Syst\xc3\xa8me.Firmwa";
+    ASSERT_EQ(prefix.size(), kx::kComponentCodePosition);
+    EXPECT_EQ(kx::lookupComponentValue(prefix + ".LOCL.Flags", threeComponents().record()),
+              text("31"));
+    EXPECT_EQ(kx::lookupComponentValue("KX_Syst\xc3\xa8me.Firmwar.LOCL.Flags",
+                                       threeComponents().record()),
+              std::nullopt);
 }
 
 } // namespace

@@ -6,32 +6,43 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 namespace kxquery {
 namespace {
 
 constexpr std::size_t kLineWidth = 92;
-constexpr std::string_view kIndent = "  ";
+constexpr std::size_t kParagraphIndent = 2;
+// Where an option's description starts: two spaces past the longest option.
+constexpr std::size_t kDescriptionColumn = 24;
 
-// The words of text in lines of at most kLineWidth, each indented.
-std::string wrap(const std::string& text) {
+// The words of text in lines of at most kLineWidth, each line but the first indented by
+// indent; the first starts with lead, padded to indent. A lead that leaves fewer than two
+// spaces before the column gets a line of its own.
+std::string wrap(const std::string& text, const std::string& lead, std::size_t indent) {
     std::string out;
-    std::string line;
+    std::string line = lead;
+    if (lead.size() + 2 > indent && !lead.empty()) {
+        out += line + '\n';
+        line.clear();
+    }
+    line.resize(indent, ' ');
+    bool empty = true;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find(' ', start), text.size());
         const std::string_view word(text.data() + start, end - start);
-        if (!line.empty() && kIndent.size() + line.size() + 1 + word.size() > kLineWidth) {
-            out += std::string(kIndent) + line + '\n';
-            line.clear();
+        if (!empty && line.size() + 1 + word.size() > kLineWidth) {
+            out += line + '\n';
+            line = std::string(indent, ' ');
+            empty = true;
         }
-        line += line.empty() ? "" : " ";
+        line += empty ? "" : " ";
         line += word;
+        empty = false;
         start = end + 1;
     }
-    return out + std::string(kIndent) + line + '\n';
+    return out + line + '\n';
 }
 
 template <typename Rows> std::string joined(const Rows& rows) {
@@ -43,14 +54,9 @@ template <typename Rows> std::string joined(const Rows& rows) {
     return text;
 }
 
-// The code texts without their closing dot, as they stand in a key: ".MDMV .WCOD .LOCL".
+// The code texts as they stand in a key: ".MDMV. .WCOD. .LOCL.".
 std::string codeTexts() {
-    std::string text;
-    for (const kx::ComponentCode& code : kx::kComponentCodes) {
-        text += text.empty() ? "" : " ";
-        text += code.keyText.substr(0, code.keyText.size() - 1);
-    }
-    return text;
+    return joined(kx::kComponentCodes);
 }
 
 std::string storedSpellings() {
@@ -58,26 +64,81 @@ std::string storedSpellings() {
     for (const kx::ComponentCode& code : kx::kComponentCodes) {
         const std::string stored = storedSpelling(code.storedCode);
         if (keySpelling(code) != stored) {
-            text += " Entries stored as " + stored + " answer the " + std::string(code.keyText) +
-                    " keys; entries stored as " + keySpelling(code) + " answer none.";
+            text += " " + std::string(code.keyText) + " selects the entries stored as " + stored +
+                    "; entries stored as " + keySpelling(code) + " answer no key.";
         }
     }
     return text;
 }
+
+struct Option {
+    std::string names;
+    std::string description;
+};
 
 struct Section {
     std::string title;
     std::vector<std::string> paragraphs;
 };
 
+std::vector<Option> options(std::string_view sampleFolder) {
+    return {
+        {"KEY...", "Value keys to ask for, in order (with --compare: FILE1 FILE2)"},
+        {"-h, --help", "Print this help and exit"},
+        {"--all", "Ask for every fixed and component key"},
+        {"--json", "Print one JSON object"},
+        {"--bin-path DIR",
+         "The Directories/BinPath setting, used as it is: end it with a backslash (default: " +
+             std::string(sampleFolder) + " beside kxquery.exe, the bundled stand-in)"},
+        {"--provider FILE", "The provider DLL to load (default: KXProvider.dll beside "
+                            "kxquery.exe)"},
+        {"--record FILE",
+         "Replay this captured 448-byte record through the stand-in discovery library"},
+        {"--no-color", "No colour in --explain and --compare text, even on a console; so does "
+                       "a NO_COLOR environment variable that is not empty"},
+    };
+}
+
+std::vector<Option> modes() {
+    return {
+        {"--capture FILE",
+         "Write the record the discovery library in the bin path hands out to FILE"},
+        {"--explain", "Print the record the discovery library in the bin path hands out (or the "
+                      "--record file) field by field"},
+        {"--compare", "Print the fields and entries in which the two captured records FILE1 "
+                      "FILE2 differ; the options may stand before, between or after them"},
+        {"--no-bin-path",
+         "Query with no Directories/BinPath setting, as a host whose services have none (their "
+         "getValue fails): every key gives no value and the provider logs nothing"},
+        {"--version", "Print kxquery's version and build, then the provider's path, FileVersion "
+                      "and build (takes --provider alone)"},
+    };
+}
+
 std::vector<Section> sections() {
     const std::string example = componentKey(kx::kComponentCodes.back(), kx::kComponentFields[1]);
     return {
         {"Keys",
          {"Fixed keys: " + joined(kx::kFixedKeys) + ".",
-          "Component keys: " + std::to_string(kx::kComponentCodePosition) +
-              " characters the provider ignores, a code (" + codeTexts() + ") and a field (" +
-              joined(kx::kComponentFields) + "), e.g. " + example + "." + storedSpellings(),
+          "Component keys are read by position in bytes, counting from "
+          "0: the first occurrence of a code text (" +
+              codeTexts() + ") must begin at byte " + std::to_string(kx::kComponentCodePosition) +
+              ", and the first occurrence of a field "
+              "text (" +
+              joined(kx::kComponentFields) + ") at byte " +
+              std::to_string(kx::kComponentFieldPosition) +
+              ", inside the code text's closing "
+              "dot; what follows the field text is not read. A character outside ASCII counts as "
+              "the bytes that encode it. A known code with an unknown field gives the empty "
+              "value." +
+              storedSpellings(),
+          "So " + example +
+              " gives the value of the FwVer of the first entry stored as LOCL, "
+              "A.LOCL.AAAAAAAAAAA.LOCL.FwVer gives no value (.LOCL. first occurs at byte 1), "
+              "X.FlagsXXXXXXXXXXX.LOCL.Flags gives the empty value (.Flags first occurs at byte "
+              "1), "
+              "and KX_System.Firmware.WCOD.Flags gives the value of the first entry stored as "
+              "WCO$.",
           "--all asks every fixed key, then every component field with the prefix " +
               std::string(kComponentKeyPrefix) + "."}},
         {"Output",
@@ -95,7 +156,8 @@ std::vector<Section> sections() {
          {"The fields and entries of two records that differ, \"-\" for FILE1 and \"+\" for "
           "FILE2, with ^^ under each changed byte; nothing when they are equal.",
           "--json prints one JSON document instead, the one kxquery.schema.json describes for "
-          "--compare. Colour only on a console; --no-color turns it off."}},
+          "--compare. Colour only on a console that shows it; --no-color or NO_COLOR turns it "
+          "off."}},
         {"Exit status",
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
           "stand-in host services, the provider or the discovery library failed.",
@@ -109,19 +171,35 @@ std::vector<Section> sections() {
     };
 }
 
+std::string optionList(const std::vector<Option>& list) {
+    std::string text;
+    for (const Option& option : list) {
+        text += wrap(option.description, std::string(kParagraphIndent, ' ') + option.names,
+                     kDescriptionColumn);
+    }
+    return text;
+}
+
 } // namespace
 
-std::string helpFooter() {
-    std::string footer;
+std::string helpText(std::string_view sampleFolder) {
+    std::string text = "kxquery: asks KXProvider.dll for KX firmware values, as a host does\n"
+                       "\n"
+                       "Usage: kxquery [options] KEY...\n"
+                       "       kxquery MODE [options]\n"
+                       "\n"
+                       "Options:\n" +
+                       optionList(options(sampleFolder)) +
+                       "\n"
+                       "Modes, one at a time; without one, kxquery queries the keys:\n" +
+                       optionList(modes());
     for (const Section& section : sections()) {
-        footer += footer.empty() ? "" : "\n";
-        footer += section.title + ":\n";
+        text += "\n" + section.title + ":\n";
         for (const std::string& paragraph : section.paragraphs) {
-            footer += wrap(paragraph);
+            text += wrap(paragraph, "", kParagraphIndent);
         }
     }
-    footer.pop_back(); // CLI11 ends the help with a newline of its own
-    return footer;
+    return text;
 }
 
 } // namespace kxquery

@@ -1,13 +1,18 @@
 #pragma once
 
-// The part of kxquery --help after the options, kept short: keys, output, the modes, exit
-// status, and where the manual is (kxquery.md beside kxquery.exe).
-// The keys are listed from the provider's own key tables, so the help cannot fall behind.
+// kxquery --help, written here rather than by the option parser, so that every build prints
+// the same bytes whatever the parser's version would make of it: the usage, the options and
+// the modes, then keys, output, the modes' output, exit status, and where the manual is
+// (kxquery.md beside kxquery.exe). The keys are listed from the provider's own key tables, so
+// the help cannot fall behind.
 
 #include <string>
+#include <string_view>
 
 namespace kxquery {
 
-std::string helpFooter();
+// The whole text, ending in a line end; sampleFolder is the bundled stand-in's folder beside
+// kxquery.exe, the default bin path ("sample-kxfwscan\").
+std::string helpText(std::string_view sampleFolder);
 
 } // namespace kxquery

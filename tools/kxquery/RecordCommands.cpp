@@ -3,12 +3,12 @@
 #include "Failure.h"
 #include "RecordCapture.h"
 #include "provider/interface/KxSystemInfo.h"
+#include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/record/RecordExplain.h"
 #include "tools/kxquery/record/RecordFile.h"
 #include "tools/kxquery/record/RecordJson.h"
 #include "tools/kxquery/record/RecordText.h"
 
-#include <iostream>
 #include <sstream>
 
 namespace kxquery {
@@ -20,7 +20,7 @@ const Palette& paletteFor(const RecordOutput& output) {
 
 // Whole or not at all: the text is built before the first byte goes out.
 void writeAll(const std::ostringstream& text) {
-    std::cout << text.str() << std::flush;
+    writeStandardOutput(text.str());
 }
 
 } // namespace

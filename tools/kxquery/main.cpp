@@ -52,7 +52,7 @@ struct Options {
 };
 
 // What kxquery does: a query of the keys unless a mode's flag chooses another.
-enum class Mode { Query, QueryWithoutBinPath, Capture, Explain, Compare };
+enum class Mode { Query, QueryWithoutBinPath, Capture, Explain, Compare, Version };
 
 using Modes = unsigned;
 constexpr Modes modes(std::initializer_list<Mode> list) {
@@ -70,7 +70,8 @@ struct ModeFlag {
 constexpr ModeFlag kModeFlags[] = {{"--capture", Mode::Capture},
                                    {"--explain", Mode::Explain},
                                    {"--compare", Mode::Compare},
-                                   {"--no-bin-path", Mode::QueryWithoutBinPath}};
+                                   {"--no-bin-path", Mode::QueryWithoutBinPath},
+                                   {"--version", Mode::Version}};
 
 // The options that some modes take and others refuse, with the modes that take them; every
 // other option is taken in every mode. A query takes them all, as it has no flag to refuse by.
@@ -86,19 +87,24 @@ constexpr ModeOption kModeOptions[] = {
     {"--record", modes({Mode::Query, Mode::Explain})},
 };
 
-// CLI11 refuses an option given with the flag of a mode that does not take it as it parses,
-// and two modes' flags given together: after --help is answered and before --version is. Each
-// refusal names the two options, as a group's count of its options would not.
-void refuseOutsideTheirModes(CLI::App& app) {
+// Two modes' flags given together, or an option given with the flag of a mode that does not
+// take it, is refused with both names. kxquery checks this itself once the command line is
+// parsed: CLI11's exclusions report the first pair they meet, which for --explain --compare a b
+// is KEY, the record files, and not the second mode.
+void refuseOutsideTheirModes(const CLI::App& app) {
     for (auto flag = std::begin(kModeFlags); flag != std::end(kModeFlags); ++flag) {
         for (auto later = std::next(flag); later != std::end(kModeFlags); ++later) {
-            app.get_option(flag->name)->excludes(app.get_option(later->name));
+            if (app.count(flag->name) > 0 && app.count(later->name) > 0) {
+                throw Failure(std::string(flag->name) + " cannot be given with " + later->name +
+                              ": one mode at a time");
+            }
         }
     }
-    for (const ModeOption& option : kModeOptions) {
-        for (const ModeFlag& flag : kModeFlags) {
-            if ((option.takenIn & modes({flag.mode})) == 0) {
-                app.get_option(option.name)->excludes(app.get_option(flag.name));
+    for (const ModeFlag& flag : kModeFlags) {
+        for (const ModeOption& option : kModeOptions) {
+            if (app.count(flag.name) > 0 && app.count(option.name) > 0 &&
+                (option.takenIn & modes({flag.mode})) == 0) {
+                throw Failure(std::string(flag.name) + " does not take " + option.name);
             }
         }
     }
@@ -131,44 +137,28 @@ std::string providerFileError(const std::string& path) {
 }
 const CLI::Validator kProviderFile(providerFileError, "FILE");
 
+// The options' words are in the help text (HelpText.cpp), which kxquery prints itself.
 void defineOptions(CLI::App& app, Options& options) {
     const std::string folder = kxtools::programFolder();
     options.binPath = folder + kxtools::kSampleDiscoveryFolder;
     options.provider = folder + kx::kProviderLibraryName;
 
-    app.add_option("KEY", options.keys,
-                   "Value keys to ask for, in order (with --compare: FILE1 FILE2)");
-    app.add_flag("--all", options.all, "Ask for every fixed and component key");
-    app.add_flag("--json", options.json, "Print one JSON object");
-    app.add_option("--bin-path", options.binPath,
-                   "The Directories/BinPath setting, used as it is: end it with a backslash")
-        ->capture_default_str();
-    app.add_option("--provider", options.provider, "The provider DLL to load")
-        ->capture_default_str()
+    app.set_help_flag("-h,--help");
+    app.add_option("KEY", options.keys);
+    app.add_flag("--all", options.all);
+    app.add_flag("--json", options.json);
+    app.add_option("--bin-path", options.binPath)->type_name("DIR");
+    app.add_option("--provider", options.provider)
+        ->type_name("FILE")
         ->transform(kFullPath)
         ->check(kProviderFile);
-    app.add_option("--record", options.record,
-                   "Replay this captured 448-byte record through the stand-in discovery library");
-    CLI::Option_group* modeFlags =
-        app.add_option_group("Modes", "One at a time; without one, kxquery queries the keys");
-    modeFlags->set_help_flag(); // CLI11 2.5 gives a group a --help of its own to list
-    modeFlags->add_option(
-        "--capture", options.capture,
-        "Write the record the discovery library in the bin path hands out to FILE");
-    modeFlags->add_flag("--explain", "Print the record the discovery library in the bin path "
-                                     "hands out (or the --record file) field by field");
-    modeFlags->add_flag("--compare",
-                        "Print the fields and entries in which the two captured records FILE1 "
-                        "FILE2 differ; the options may stand before, between or after them");
-    modeFlags->add_flag(
-        "--no-bin-path",
-        "Query with no Directories/BinPath setting, as a host whose services have none "
-        "(their getValue fails): every key gives no value and the provider logs nothing");
-    refuseOutsideTheirModes(app);
-    app.add_flag("--no-color", options.noColor,
-                 "No colour in --explain and --compare text, even on a console");
-    kxquery::addVersionFlag(app, options.provider);
-    app.footer(kxquery::helpFooter());
+    app.add_option("--record", options.record)->type_name("FILE");
+    app.add_option("--capture", options.capture)->type_name("FILE");
+    app.add_flag("--explain");
+    app.add_flag("--compare");
+    app.add_flag("--no-bin-path");
+    app.add_flag("--no-color", options.noColor);
+    kxquery::addVersionFlag(app);
 }
 
 // The provider takes the setting as 8-bit text of the ANSI code page (kxtools::ansiText): a
@@ -239,11 +229,21 @@ int runQueries(const Options& options, bool escapeValues, std::optional<std::str
         {keys, options.json, escapeValues, std::move(binPath), options.provider, options.record});
 }
 
+int runVersion(const Options& options) {
+    const kxquery::VersionReport report = kxquery::versionReport(options.provider);
+    std::cout << report.text << '\n' << std::flush;
+    return report.status;
+}
+
 int run(const Options& options, Mode mode) {
+    const bool noColour =
+        kxquery::colourTurnedOff(options.noColor, kxquery::environmentText(L"NO_COLOR"));
     const kxquery::OutputStyle style = kxquery::outputStyle(
-        kxquery::probeOutput(GetStdHandle(STD_OUTPUT_HANDLE)), options.json, options.noColor);
+        kxquery::probeOutput(GetStdHandle(STD_OUTPUT_HANDLE)), options.json, noColour);
     const kxquery::RecordOutput output{options.json, style.colour};
     switch (mode) {
+    case Mode::Version:
+        return runVersion(options);
     case Mode::Capture:
         return runCapture(options);
     case Mode::Explain:
@@ -266,7 +266,7 @@ int main() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 
-    CLI::App app("kxquery: asks KXProvider.dll for KX firmware values, as a host does", "kxquery");
+    CLI::App app;
     Options options;
     defineOptions(app, options);
     const std::vector<std::string> arguments = kxquery::commandLineArguments();
@@ -276,11 +276,17 @@ int main() {
     }
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::CallForHelp&) {
+        std::cout << kxquery::helpText(kxtools::kSampleDiscoveryFolder) << std::flush;
+        return kxquery::kSucceeded;
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? kxquery::kSucceeded : kxquery::kFailed;
+        // CLI11's own words, with the prefix every message of kxquery's has.
+        std::cerr << "kxquery: " << error.what() << "; kxquery --help lists the options\n";
+        return kxquery::kFailed;
     }
 
     try {
+        refuseOutsideTheirModes(app);
         return run(options, modeOf(app));
     } catch (const Failure& failure) {
         return kxquery::reportFailure(failure, std::cerr);

@@ -5,6 +5,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace kxquery {
@@ -37,6 +39,43 @@ StandardOutput probeOutput(HANDLE output) {
     const bool colour = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
                         SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
     return {true, colour};
+}
+
+std::optional<std::string> environmentText(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0); // with the final NUL
+    if (size == 0) {
+        return std::nullopt;
+    }
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return kxtools::utf8Text(value);
+}
+
+void writeStandardOutput(std::string_view text) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode)) {
+        std::fflush(stdout);
+        const std::wstring wide = kxtools::wideText(text);
+        // A console takes a bounded number of characters per call: write in pieces.
+        constexpr std::size_t kPiece = 8192;
+        std::size_t at = 0;
+        while (at < wide.size()) {
+            DWORD written = 0;
+            const auto count = static_cast<DWORD>(std::min(kPiece, wide.size() - at));
+            if (!WriteConsoleW(output, wide.data() + at, count, &written, nullptr) ||
+                written == 0) {
+                break; // what is left goes through the stream below
+            }
+            at += written;
+        }
+        if (at == wide.size()) {
+            return;
+        }
+        text.remove_prefix(kxtools::utf8Text(std::wstring_view(wide).substr(0, at)).size());
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 std::vector<std::string> commandLineArguments() {

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,16 @@ std::string systemMessage(DWORD error, std::string_view subject);
 std::vector<std::string> commandLineArguments();
 
 // Whether a handle is a console, asked the one way Windows answers it: only a console has a
-// console mode. Consoles that can show escape sequences as colour are switched to it.
+// console mode. Consoles that can show escape sequences as colour are switched to it; those
+// that refuse (Windows before 10, or conhost with them turned off) get plain text.
 StandardOutput probeOutput(HANDLE output);
+
+// An environment variable's value, or nothing when it is not set.
+std::optional<std::string> environmentText(const wchar_t* name);
+
+// Writes text, UTF-8, to standard output: on a console through the console's own API, which
+// passes escape sequences on where the C library's stream may drop their ESC byte (Wine's
+// console does), and the rest as UTF-16; into a pipe or a file as the bytes they are.
+void writeStandardOutput(std::string_view text);
 
 } // namespace kxquery

@@ -150,20 +150,10 @@ VersionReport versionReport(const std::string& providerPath) {
             provider.unusable ? kFailed : kSucceeded};
 }
 
-void addVersionFlag(CLI::App& app, const std::string& providerPath) {
+void addVersionFlag(CLI::App& app) {
     CLI::Option* provider = app.get_option("--provider");
-    CLI::Option* version =
-        app.add_flag_callback(
-               "--version", [provider] { deactivateChecks(*provider); },
-               "Print kxquery's version and build, then the provider's path, FileVersion and "
-               "build, and exit")
-            ->trigger_on_parse();
-    app.parse_complete_callback([version, &providerPath] {
-        if (version->count() > 0) {
-            const VersionReport report = versionReport(providerPath);
-            throw CLI::CallForVersion(report.text, report.status);
-        }
-    });
+    app.add_flag_callback("--version", [provider] { deactivateChecks(*provider); })
+        ->trigger_on_parse();
 }
 
 } // namespace kxquery

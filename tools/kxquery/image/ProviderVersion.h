@@ -16,9 +16,9 @@ class App;
 
 namespace kxquery {
 
-// Adds --version to app, which must already define --provider. providerPath is read once
-// parsing is complete, so it holds the --provider value or its default by then.
-void addVersionFlag(CLI::App& app, const std::string& providerPath);
+// Adds the --version flag to app, which must already define --provider: once --version is
+// seen, --provider's checks stand aside. The caller prints versionReport when it is given.
+void addVersionFlag(CLI::App& app);
 
 struct VersionReport {
     std::string text; // the lines --version prints, without the final line end

@@ -271,7 +271,8 @@ class SignStepTest(unittest.TestCase):
     def test_a_signature_that_does_not_verify_stops_the_step(self):
         result = self.sign(self.good, corrupt=True)
         self.assert_refused(result, "one.dll, signed with " + self.good,
-                            "does not verify with osslsigncode against its certificate")
+                            "does not verify with osslsigncode against the certificates of its "
+                            "PKCS#12 file only")
 
 
 @unittest.skipUnless(OPENSSL and OSSLSIGNCODE, "openssl and osslsigncode: scripts/setup.sh")

@@ -488,6 +488,11 @@ class SignStepTest(unittest.TestCase):
         self.assertEqual(verified.returncode, 0, verified.stderr)
         with open(signature, "rb") as file:
             first = file.read()
+        # No signing time, which would give other bytes each second.
+        printed = subprocess.run([OPENSSL, "cms", "-cmsout", "-print", "-inform", "DER",
+                                  "-in", signature], capture_output=True, text=True)
+        self.assertIn("signedAttrs:", printed.stdout)
+        self.assertNotIn("signingTime", printed.stdout)
         self.assertEqual(self.sign_checksums(checksums, pkcs12).returncode, 0)
         with open(signature, "rb") as file:
             self.assertEqual(file.read(), first, "signed into other bytes")

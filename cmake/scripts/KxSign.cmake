@@ -333,9 +333,10 @@ if(help MATCHES "-ignore-crl")
     set(offline -ignore-crl)
 endif()
 # osslsigncode's complaint, the most telling line first: the chain's own error ("Error: unable
-# to get local issuer certificate"), then a digest that does not match, then any failure.
-set(kx_verify_complaints "Error: [^\n]*" "[^\n]*MISMATCH[^\n]*" "[^\n]*[Ee]rror[^\n]*"
-                         "[^\n]*[Ff]ailed[^\n]*")
+# to get local issuer certificate"), or OpenSSL's words for it, then a digest that does not
+# match, then any failure.
+set(kx_verify_complaints "Error: [^\n]*" "Verify error: ?[^\n]*" "[^\n]*MISMATCH[^\n]*"
+                         "[^\n]*[Ee]rror[^\n]*" "[^\n]*[Ff]ailed[^\n]*")
 foreach(name ${names})
     execute_process(COMMAND ${KX_OSSLSIGNCODE} verify -CAfile ${roots} ${offline}
                             -in ${staging}/${name}

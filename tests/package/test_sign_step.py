@@ -7,6 +7,7 @@ own command lines, so that a password on one of them is seen."""
 
 import json
 import os
+import re
 import secrets
 import shutil
 import subprocess
@@ -453,20 +454,21 @@ class SignStepTest(unittest.TestCase):
                  ("the anchor given, the chain not in the file", alone, root, True,
                   "against its trust anchor %s (KX_SIGN_TRUST_ANCHOR)" % root),
                  ("neither: osslsigncode's own complaint", alone, "", False,
-                  "does not verify with osslsigncode against the certificates of its PKCS#12 "
-                  "file only: Error: unable to get local issuer certificate"),
+                  r"does not verify with osslsigncode against the certificates of its PKCS#12 "
+                  r"file only: (Error|Verify error): ?unable to get local issuer certificate"),
                  ("another root as the anchor", with_chain, other_root, False,
-                  "does not verify with osslsigncode against its trust anchor %s "
-                  "(KX_SIGN_TRUST_ANCHOR): Error: " % other_root)]
-        for name, pkcs12, anchor, signs, text in cases:
+                  r"does not verify with osslsigncode against its trust anchor %s "
+                  r"\(KX_SIGN_TRUST_ANCHOR\): (Error|Verify error):" % re.escape(other_root))]
+        for name, pkcs12, anchor, signs, pattern in cases:
             with self.subTest(name):
                 result = self.sign(pkcs12, trust_anchor=anchor)
                 if signs:
                     self.assert_signed(result, root)
-                    self.assertIn(text, words(result))
+                    self.assertIn(pattern, words(result))
                     self.assertEqual("no trust anchor" in words(result), not anchor)
                 else:
-                    self.assert_refused(result, text)
+                    self.assert_refused(result)
+                    self.assertRegex(words(result), pattern)
 
     def test_the_checksums_get_a_detached_signature_that_openssl_cms_verifies(self):
         root_key = self.new_key("sumsrootkey", "RSA", "rsa_keygen_bits:2048")

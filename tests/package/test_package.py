@@ -39,7 +39,9 @@ HEADERS = ["include/%s.h" % name
            for name in ("KXProvider", "Logger", "ConfigurationManager", "HostApi", "KXDiscovery")]
 SCHEMA = "kxquery/kxquery.schema.json"
 MANUAL = "kxquery/kxquery.md"
-EXPECTED = sorted(BINARIES + LICENSES + HEADERS
+# A signed package also carries the checksums' signature, which they cannot list.
+CHECKSUMS_SIGNATURE = ["SHA256SUMS.p7s"] if SIGNED else []
+EXPECTED = sorted(BINARIES + LICENSES + HEADERS + CHECKSUMS_SIGNATURE
                   + [SCHEMA, MANUAL, "README.txt", "SHA256SUMS", "sbom.cdx.json"])
 
 # What Windows itself provides; everything else a binary imports must lie beside it.
@@ -71,7 +73,8 @@ class PackageTest(package_files.UnpackedPackages):
         # Sorted, so that the file is the same from one build to the next: by the name that
         # the install rules give each file, where those of the top folder start with "./".
         self.assertEqual(list(listed),
-                         sorted((f for f in EXPECTED if f != "SHA256SUMS"),
+                         sorted((f for f in EXPECTED
+                                 if f not in ["SHA256SUMS"] + CHECKSUMS_SIGNATURE),
                                 key=lambda path: path if "/" in path else "./" + path))
         for path, digest in listed.items():
             with self.subTest(path=path), open(os.path.join(self.root, path), "rb") as file:

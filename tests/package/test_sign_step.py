@@ -560,7 +560,11 @@ class SigningSettingsTest(unittest.TestCase):
                  ("a password given as a setting", [pkcs12, "-DKX_SIGN_PASSWORD_FILE="
                                                     + self.password_file,
                                                     "-DKX_SIGN_PASSWORD=" + secret],
-                  from_a_file, secret)]
+                  from_a_file, secret),
+                 ("a trust anchor that names no file",
+                  [pkcs12, "-DKX_SIGN_PASSWORD_FILE=" + self.password_file,
+                   "-DKX_SIGN_TRUST_ANCHOR=" + folder],
+                  "KX_SIGN_TRUST_ANCHOR (%s) names no file" % folder, None)]
         for name, options, text, hidden in cases:
             with self.subTest(name):
                 result, build = self.configure(*options)

@@ -112,6 +112,12 @@ class SigningTest(unittest.TestCase):
         cls.scratch = tempfile.mkdtemp(prefix="kx-signing-")
         cls.password = secrets.token_hex(16)
         cls.password_file = cls.write("password.txt", cls.password + "\n")
+        # Issued after the last commit, the build time, even in the second of a commit.
+        committed = int(subprocess.run(["git", "log", "-1", "--format=%ct"], check=True,
+                                       capture_output=True, text=True,
+                                       cwd=fresh_tree.SOURCE_DIR).stdout)
+        while time.time() < committed + 1:
+            time.sleep(0.2)
         cls.pkcs12, cls.certificate = make_pkcs12(cls.scratch, "signer", cls.password_file,
                                                   "codeSigning")
         cls.log = os.path.join(cls.scratch, "osslsigncode.log")

@@ -103,7 +103,7 @@ function(kx_judge_chain pem who)
             list(GET rule 1 digest_name)
             if(digests MATCHES "(^|[^a-z0-9])${digest}([^0-9]|$)")
                 kx_append_text(problems "${name} is signed with ${digest_name} (${algorithm}), a "
-                                     "digest with known collisions")
+                                        "digest with known collisions")
             endif()
         endforeach()
         string(REGEX MATCH "Public Key Algorithm: ([^\n]*)" ignored "${text}")
@@ -128,15 +128,16 @@ function(kx_judge_chain pem who)
             set(known TRUE)
             if(bits STREQUAL "" OR bits LESS fewest)
                 kx_append_text(problems "${name} has an ${kind} key of ${bits} bits${curve}, and "
-                                     "signing needs at least ${fewest}")
+                                        "signing needs at least ${fewest}")
             elseif(bits LESS strong)
                 kx_append_text(warnings "${name} has an ${kind} key of ${bits} bits: the "
-                               "CA/Browser Forum asks for at least ${strong} for code signing")
+                                        "CA/Browser Forum asks for at least ${strong} for "
+                                        "code signing")
             endif()
         endforeach()
         if(NOT known)
             kx_append_text(problems "${name} has a key of the kind ${key_algorithm}, and signing "
-                                 "takes RSA or EC keys only")
+                                    "takes RSA or EC keys only")
         endif()
     endforeach()
     file(REMOVE ${one})
@@ -207,16 +208,16 @@ set(problems "")
 set(warnings "")
 if(now STRLESS not_before)
     kx_append_text(problems "it is not valid yet: valid from ${not_before} to ${not_after}, and "
-                         "it is ${now}")
+                            "it is ${now}")
 elseif(not_after STRLESS now)
     kx_append_text(problems "it has expired: valid from ${not_before} to ${not_after}, and it is "
-                         "${now}")
+                            "${now}")
 endif()
 # A certificate authority's certificate signs certificates: one that also signs code lets a
 # stolen release key issue certificates that verifiers would chain to it.
 if(basic_constraints MATCHES "CA:TRUE")
     kx_append_text(problems "it is a certificate authority's (CA:TRUE), and code is signed with an "
-                         "end entity's certificate (CA:FALSE)")
+                            "end entity's certificate (CA:FALSE)")
 endif()
 # No key usage at all leaves every usage allowed.
 if(key_usage AND NOT key_usage MATCHES "Digital Signature")
@@ -234,7 +235,7 @@ elseif(NOT "Code Signing" IN_LIST extended_key_usages)
                 "alone")
     endif()
     kx_append_text(problems "its extended key usage (${extended_key_usage}) does not include Code "
-                         "Signing${why}")
+                            "Signing${why}")
 endif()
 # The key and the signature of every certificate the signatures rest on: the signing one, the
 # chain that osslsigncode puts into each signature, and the root they must lead to.

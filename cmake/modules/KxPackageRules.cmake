@@ -52,9 +52,9 @@ function(kx_split_debug_information key source name depends)
 endfunction()
 
 # One binary of the package, built by a target or taken as a file, in each destination
-# folder given.
+# folder given. UNSIGNED: never signed with the release key, though built here.
 function(kx_package_binary)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;FILE" "DESTINATIONS")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "UNSIGNED" "TARGET;FILE" "DESTINATIONS")
     if(arg_TARGET)
         set(name $<TARGET_FILE_NAME:${arg_TARGET}>)
         set(key ${arg_TARGET})
@@ -70,7 +70,7 @@ function(kx_package_binary)
         set(symbols ${KX_SYMBOLS_DIR}/${key}/${name}.debug)
         set(symbols_name ${name}.debug)
         # Only the project's own binaries are signed, not the runtime DLLs it carries.
-        if(KX_PACKAGE_SIGNED AND arg_TARGET)
+        if(KX_PACKAGE_SIGNED AND arg_TARGET AND NOT arg_UNSIGNED)
             set_property(GLOBAL APPEND PROPERTY KX_SIGNED_FILES ${key}/${name})
             set(binary ${KX_SIGNED_DIR}/${key}/${name})
         endif()
@@ -137,7 +137,10 @@ add_custom_command(
 add_custom_target(kx_package_manual ALL DEPENDS ${kx_manual})
 kx_package_file(${kx_manual} kxquery.md ${KX_TOOL_DESTINATION} runtime)
 kx_package_binary(TARGET kx_hostservices DESTINATIONS ${KX_TOOL_DESTINATION})
-kx_package_binary(TARGET kx_fwscan DESTINATIONS ${KX_SAMPLE_DESTINATION})
+# The sample discovery library hands out sample data and obeys its test variables
+# (KXFWSCAN_RECORD, KXFWSCAN_RESULT). Signed with the release key, a copy of it put where the
+# real library lies would pass a policy that trusts that key (WDAC, AppLocker).
+kx_package_binary(TARGET kx_fwscan UNSIGNED DESTINATIONS ${KX_SAMPLE_DESTINATION})
 # Everything the package step reads that a build makes, and nothing else: the tests that make
 # packages in fresh trees build this alone.
 add_custom_target(kx_package_inputs)
@@ -220,6 +223,10 @@ foreach(component runtime symbols)
             COMPONENT ${component})
 endforeach()
 get_property(KX_PACKAGE_FILES GLOBAL PROPERTY KX_PACKAGE_FILES)
+# A signed package's SHA256SUMS.p7s, once SHA256SUMS is written.
+if(KX_PACKAGE_SIGNED)
+    kx_sign_package_checksums("\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/SHA256SUMS" runtime)
+endif()
 get_property(kx_package_inputs GLOBAL PROPERTY KX_PACKAGE_INPUTS)
 list(JOIN kx_package_inputs "\n" kx_package_inputs)
 file(GENERATE OUTPUT ${KX_PACKAGE_STAGE}/package-inputs.txt CONTENT "${kx_package_inputs}\n")

@@ -30,11 +30,12 @@ def run(*args, env=None, cwd=None, umask=None, user=None):
                           preexec_fn=None if umask is None else lambda: os.umask(umask))
 
 
-def configure(source, build, *options, env=None, umask=None, user=None):
-    """The Windows preset's configure, into build. The package step builds nothing else."""
-    return run("--preset", "windows", "-S", source, "-B", build,
-               "-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON", *options, env=env, cwd=source,
-               umask=umask, user=user)
+def configure(source, build, *options, env=None, umask=None, user=None, whole=False):
+    """The Windows preset's configure, into build. The package step builds nothing else,
+    unless whole: then it builds the whole tree first, as in a user's tree."""
+    skip = [] if whole else ["-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON"]
+    return run("--preset", "windows", "-S", source, "-B", build, *skip, *options, env=env,
+               cwd=source, umask=umask, user=user)
 
 
 def build_time(configure_output):

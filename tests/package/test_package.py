@@ -39,7 +39,9 @@ HEADERS = ["include/%s.h" % name
            for name in ("KXProvider", "Logger", "ConfigurationManager", "HostApi", "KXDiscovery")]
 SCHEMA = "kxquery/kxquery.schema.json"
 MANUAL = "kxquery/kxquery.md"
-EXPECTED = sorted(BINARIES + LICENSES + HEADERS
+# A signed package also carries the checksums' signature, which they cannot list.
+CHECKSUMS_SIGNATURE = ["SHA256SUMS.p7s"] if SIGNED else []
+EXPECTED = sorted(BINARIES + LICENSES + HEADERS + CHECKSUMS_SIGNATURE
                   + [SCHEMA, MANUAL, "README.txt", "LICENSE.txt", "SHA256SUMS", "sbom.cdx.json"])
 # Unpacked over the package, its checksums leave the package's as they are.
 SYMBOLS = sorted([path + ".debug" for path in BINARIES] + ["LICENSE.txt", "SHA256SUMS-symbols"])
@@ -76,7 +78,8 @@ class PackageTest(package_files.UnpackedPackages):
             # that the install rules give each file, where those of the top folder start
             # with "./".
             self.assertEqual(list(listed),
-                             sorted((f for f in expected if f != sums),
+                             sorted((f for f in expected
+                                     if f not in [sums] + CHECKSUMS_SIGNATURE),
                                     key=lambda path: path if "/" in path else "./" + path))
             for path, digest in listed.items():
                 with self.subTest(path=path), open(os.path.join(folder, path), "rb") as file:

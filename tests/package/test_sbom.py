@@ -101,7 +101,8 @@ class SbomTest(package_files.UnpackedPackages):
         with open(os.path.join(self.root, "SHA256SUMS"), encoding="ascii") as file:
             listed = dict(reversed(line.rstrip("\n").split("  ", 1)) for line in file)
         files = {c["name"]: c for c in self.bom["components"] if c["type"] == "file"}
-        self.assertEqual(sorted(files), sorted(set(self.files(self.root)) - {SBOM, "SHA256SUMS"}))
+        unlisted = {SBOM, "SHA256SUMS", "SHA256SUMS.p7s"}
+        self.assertEqual(sorted(files), sorted(set(self.files(self.root)) - unlisted))
         self.assertIn(SBOM, listed)
         for path, component in files.items():
             with self.subTest(path=path), open(os.path.join(self.root, path), "rb") as file:

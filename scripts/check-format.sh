@@ -106,12 +106,13 @@ check_commit_subjects() {
 }
 
 # The native tree's C and C++ files against the root .clang-tidy, with the clang-tidy it is
-# written for; the tree is configured first where it has no compile_commands.json yet.
+# written for. The tree is configured first, so that its compile_commands.json holds every file
+# and definition of the sources as they are now.
 check_cpp_tidy() {
     local runner=run-clang-tidy-14 commands=build/native/compile_commands.json root output
     local ours
     need "$runner"
-    [ -f "$commands" ] || cmake --preset native >/dev/null || fail "cannot configure build/native"
+    cmake --preset native >/dev/null || fail "cannot configure build/native"
     root=$(pwd)
     ours=$(grep -o "\"file\": \"$root/[^\"]*\"" "$commands" | grep -vc "$root/build/") ||
         fail "$commands lists none of our files"

@@ -250,7 +250,8 @@ class KxQueryTest(ScratchFolderTest):
             (["--provider", "KXProvider.dll", "KX_System.FWVersion"],
              "kxquery: %sKXProvider.dll exports no TN_GetValue: it is no KX provider\n" % here),
             (["--provider", "nowhere.dll", "KX_System.FWVersion"],
-             "--provider: %snowhere.dll: missing\n" % here),
+             "kxquery: --provider: %snowhere.dll: missing; kxquery --help lists the options\n"
+             % here),
             (["--provider", kxquery_exe, "KX_System.FWVersion"],
              "kxquery: cannot load the provider %s: a Windows program, not a DLL; give the path "
              "of KXProvider.dll itself\n" % kxquery_exe),

@@ -3,9 +3,9 @@
 CMake and CTest come from CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL where those are
 set, and run-sample.sh takes the caller's relative paths from the caller's folder.
 
-cmake, ctest and nproc are stand-ins on PATH that write down how they were called, so that no
-build runs; a build's stand-in prints what a build prints. run-sample.sh then runs the real
-kxquery of build/windows under Wine."""
+cmake, ctest, run-clang-tidy-14 and nproc are stand-ins on PATH that write down how they were
+called, so that no build runs; a build's stand-in prints what a build prints. run-sample.sh then
+runs the real kxquery of build/windows under Wine."""
 
 import os
 import subprocess
@@ -28,7 +28,8 @@ class ScriptsTest(ScratchFolderTest):
         super().setUp()
         self.bin = os.path.join(self.folder, "bin")
         os.mkdir(self.bin)
-        for name in ("cmake", "ctest"):
+        # The format check's clang-tidy runs over the native tree; its own test is format_check.
+        for name in ("cmake", "ctest", "run-clang-tidy-14"):
             self.write_program(name, STAND_IN)
         self.write_program("nproc", "#!/bin/sh\necho %s\n" % CORES)
         self.calls = os.path.join(self.folder, "calls")

@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -223,8 +225,10 @@ int keyKindIndex(const std::string& name) {
     return -1;
 }
 
-// Per thread count, pairs of rounds: one round of each, all threads at once, the order
-// alternating from one pair to the next.
+// Per thread count, pairs of rounds: one round of each side, all threads at once, the order
+// reversed from one pair to the next. Beside the bare calls, the floor with the identifier's
+// text (+Boost.Format): the same calls, with the identifier's Boost.Format for the identifier's
+// share of the queries, the work no query of that kind can avoid.
 //
 // kxbench holds a reference to the discovery library through these rounds, so that every
 // load on every thread finds it mapped and only counts a reference. Without it, a load maps
@@ -236,13 +240,14 @@ void measureThreads(const Bench& bench, const Settings& settings) {
         settings.unheld ? nullptr : requireLoaded(bench.discoveryPath());
     const int onlyKind = keyKindIndex(settings.threadKind);
     std::printf("\nthroughput, %d pairs of %d ms rounds per thread count, key kind %s, "
-                "discovery library %s;\nthe rates are medians, the ratio is the baseline's rate "
-                "over TN_GetValue's within each pair:\n",
+                "discovery library %s;\nthe rates are medians, each ratio is that baseline's rate "
+                "over TN_GetValue's within each pair; +Boost.Format is the baseline and the "
+                "identifier's text for the identifier's queries:\n",
                 settings.threadRounds, settings.roundMilliseconds, settings.threadKind.c_str(),
                 held ? "held" : "not held");
-    printHeader("threads", false);
+    printHeader("threads", true);
     for (const int threads : settings.threadCounts) {
-        std::vector<double> provider, baseline;
+        std::vector<double> provider, baseline, formatted;
         std::atomic<unsigned> next{0};
         const std::function<void()> viaProvider = [&] {
             const std::size_t kind = onlyKind < 0 ? next++ % std::size(kBenchKeyKinds)
@@ -250,21 +255,31 @@ void measureThreads(const Bench& bench, const Settings& settings) {
             bench.providerQuery(kBenchKeyKinds[kind].key);
         };
         const std::function<void()> floor = [&] { bench.baselineQuery(); };
+        std::atomic<unsigned> nextFloor{0};
+        const std::function<void()> formattedFloor = [&] {
+            const std::size_t kind = onlyKind < 0 ? nextFloor++ % std::size(kBenchKeyKinds)
+                                                  : static_cast<std::size_t>(onlyKind);
+            if (kBenchKeyKinds[kind].formatsIdentifier) {
+                bench.formattedBaselineQuery();
+            } else {
+                bench.baselineQuery();
+            }
+        };
         const std::chrono::milliseconds length(settings.roundMilliseconds);
         kxbench::WorkerTeam team(threads);
+        const std::array<std::pair<const std::function<void()>*, std::vector<double>*>, 3> sides{
+            {{&viaProvider, &provider}, {&floor, &baseline}, {&formattedFloor, &formatted}}};
         for (int round = 0; round < settings.threadRounds; ++round) {
-            if (round % 2 == 0) {
-                provider.push_back(team.runRound(length, viaProvider));
-            }
-            baseline.push_back(team.runRound(length, floor));
-            if (round % 2 != 0) {
-                provider.push_back(team.runRound(length, viaProvider));
+            for (std::size_t side = 0; side < sides.size(); ++side) {
+                const auto& [work, rates] = sides[round % 2 == 0 ? side : sides.size() - 1 - side];
+                rates->push_back(team.runRound(length, *work));
             }
         }
-        // As for the times above, TN_GetValue's cost over the baseline's.
+        // As for the times above, TN_GetValue's cost over each baseline's.
         printRow(std::to_string(threads), provider,
-                 {{baseline, kxbench::pairedRatios(baseline, provider)}}, kQueriesPerSecond,
-                 settings);
+                 {{baseline, kxbench::pairedRatios(baseline, provider)},
+                  {formatted, kxbench::pairedRatios(formatted, provider)}},
+                 kQueriesPerSecond, settings);
     }
 }
 

@@ -241,7 +241,7 @@ void measureThreads(const Bench& bench, const Settings& settings) {
     const int onlyKind = keyKindIndex(settings.threadKind);
     std::printf("\nthroughput, %d pairs of %d ms rounds per thread count, key kind %s, "
                 "discovery library %s;\nthe rates are medians, each ratio is that baseline's rate "
-                "over TN_GetValue's within each pair; +Boost.Format is the baseline and the "
+                "over TN_GetValue's\nwithin each pair; +Boost.Format is the baseline and the "
                 "identifier's text for the identifier's queries:\n",
                 settings.threadRounds, settings.roundMilliseconds, settings.threadKind.c_str(),
                 held ? "held" : "not held");

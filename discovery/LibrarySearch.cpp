@@ -23,13 +23,26 @@ constexpr std::array<KindFlags, 4> kLoadFlags{{
     {LibraryPathKind::FromDriveRoot, kSearchLibraryFolder | kSearchDefaultFolders},
 }};
 
+// "\??\C:\KX\": an NT object path, with the drive after the prefix. Backslashes only, as
+// Windows spells it.
+constexpr std::string_view kNtPathPrefix = "\\??\\";
+
 template <typename Char> bool isSeparator(Char character) {
     return character == Char('\\') || character == Char('/');
+}
+
+template <typename Char> bool hasNtPathPrefix(std::basic_string_view<Char> path) {
+    return path.size() >= kNtPathPrefix.size() &&
+           std::equal(kNtPathPrefix.begin(), kNtPathPrefix.end(), path.begin(),
+                      [](char prefix, Char character) { return Char(prefix) == character; });
 }
 
 template <typename Char> LibraryPathKind pathKind(std::basic_string_view<Char> path) {
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
         return LibraryPathKind::FullPath; // a server's share or a device path
+    }
+    if (hasNtPathPrefix(path)) {
+        return LibraryPathKind::FullPath; // the loader takes it as the object path it is
     }
     if (!path.empty() && isSeparator(path[0])) {
         return LibraryPathKind::FromDriveRoot;

@@ -12,7 +12,8 @@ namespace kx {
 
 enum class LibraryPathKind {
     FileName,      // "KXFwScan.dll", from an empty bin path: no folder at all
-    FullPath,      // "C:\KX\KXFwScan.dll", "\\server\share\KXFwScan.dll", "\\?\C:\..."
+    FullPath,      // "C:\KX\KXFwScan.dll", "\\server\share\KXFwScan.dll", "\\?\C:\...",
+                   // "\??\C:\..."
     Relative,      // ".\KXFwScan.dll", "sub\KXFwScan.dll", "C:sub\KXFwScan.dll"
     FromDriveRoot, // "\KX\KXFwScan.dll": from the root of the current folder's drive
 };

@@ -76,7 +76,56 @@ check_workflows() {
     echo "workflows (actionlint): ${#workflows[@]} files clean"
 }
 
-checks=(check_cpp_format check_python_style check_workflows)
+# Every shell script, templates included, with shellcheck.
+check_shell_scripts() {
+    local listed scripts
+    need shellcheck
+    listed=$(tracked_files '*.sh' '*.sh.in' .ci/run 'scripts/hooks/*')
+    mapfile -t scripts <<<"$listed"
+    shellcheck "${scripts[@]}"
+    echo "shell scripts (shellcheck): ${#scripts[@]} files clean"
+}
+
+# The subjects of the mainline's commits after the one that made CONTRIBUTING.md list the commit
+# areas (merged branches' own commits met the commit-msg hook), against that list.
+check_commit_subjects() {
+    local checker=scripts/check-commit-subject.sh base listed subjects=()
+    need git
+    "$checker" "kxquery: a subject of a listed area" ||
+        fail "$checker refuses a subject of a listed area"
+    ! "$checker" "nowhere: a subject of no listed area" 2>/dev/null ||
+        fail "$checker passes a subject of no listed area"
+    base=$(git log -1 --format=%H -S'Commit areas:' -- CONTRIBUTING.md 2>/dev/null) || true
+    if [ -n "$base" ]; then
+        listed=$(git log --first-parent --no-merges --format=%s "$base..HEAD")
+        [ -z "$listed" ] || mapfile -t subjects <<<"$listed"
+    fi
+    [ ${#subjects[@]} -eq 0 ] || "$checker" "${subjects[@]}" ||
+        fail "commit subjects outside CONTRIBUTING.md's rule"
+    echo "commit subjects: ${#subjects[@]} after the list of areas follow it"
+}
+
+# The native tree's C and C++ files against the root .clang-tidy, with the clang-tidy it is
+# written for; the tree is configured first where it has no compile_commands.json yet.
+check_cpp_tidy() {
+    local runner=run-clang-tidy-14 commands=build/native/compile_commands.json root output
+    local ours
+    need "$runner"
+    [ -f "$commands" ] || cmake --preset native >/dev/null || fail "cannot configure build/native"
+    root=$(pwd)
+    ours=$(grep -o "\"file\": \"$root/[^\"]*\"" "$commands" | grep -vc "$root/build/") ||
+        fail "$commands lists none of our files"
+    if ! output=$("$runner" -p build/native -quiet -j "$(nproc)" \
+        -header-filter="^$root/(bench|common|discovery|fuzz|host|provider|standins|tests|tools)/" \
+        "^$root/(?!build/)" 2>&1); then
+        printf '%s\n' "$output" | grep -E -A 3 'warning:|error:' >&2 || printf '%s\n' "$output" >&2
+        fail "clang-tidy found faults in the native tree"
+    fi
+    echo "clang-tidy: $ours files of the native tree clean"
+}
+
+checks=(check_cpp_format check_python_style check_workflows check_shell_scripts
+    check_commit_subjects check_cpp_tidy)
 for check in "${checks[@]}"; do
     "$check"
 done

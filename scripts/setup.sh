@@ -13,6 +13,9 @@ packages=(
     # the scripts and the tests around the builds; pefile reads the binaries, jsonschema
     # validates kxquery's JSON against its schema, flake8 checks the Python tests' style
     git cmake make file python3 procps clang-format-14 python3-pefile python3-jsonschema flake8
+    # the format check's static checks: clang-tidy (run-clang-tidy-14) over the native tree,
+    # shellcheck over the shell scripts
+    clang-tidy-14 shellcheck
     # native trees: g++, clang with libFuzzer and the sanitizers, Google Benchmark
     g++ clang libclang-rt-14-dev libbenchmark-dev
     # the libraries of the native and MinGW trees
@@ -90,4 +93,11 @@ for folder in tools/lint:actionlint tools/sbom:"the SBOM validator"; do
         tail -n 5 "$npm_log" >&2
     fi
 done
+# The commit-msg hook holds each new commit's subject to CONTRIBUTING.md's rule. A hook of the
+# clone's own is kept.
+hook=.git/hooks/commit-msg
+if [ -d .git/hooks ] && [ ! -e "$hook" ]; then
+    ln -s ../../scripts/hooks/commit-msg "$hook"
+    echo "setup: the commit-msg hook is in place"
+fi
 echo "setup: done"

@@ -16,10 +16,11 @@ endfunction()
 # throws through the provider or catches what comes out of it.
 if(MSVC)
     string(REPLACE "/EHsc" "/EHs" CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS}")
-    # Every module's own compile command, in compile_commands.json, where a test checks the
-    # rule on each of them (the Makefile and Ninja generators write it).
-    set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 endif()
+# Every module's own compile command, in compile_commands.json (the Makefile and Ninja generators
+# write it): a test checks the exception-model rule on each of the MSVC-ABI tree's, and
+# clang-tidy reads the native tree's.
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 # The hardening of every Windows image, the shipped ones, the stand-ins and the tests alike;
 # docs/integrating.md ("Hardening") lists what each ABI's images then promise, and

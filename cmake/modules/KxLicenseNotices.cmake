@@ -4,23 +4,29 @@
 # KX_LICENSE_TABLE names them for the package's README.
 
 set_property(GLOBAL PROPERTY KX_LICENSE_TABLE "")
+# The notices' places in the package, for the bill of materials: others' text, not ours.
+set_property(GLOBAL PROPERTY KX_PACKAGE_NOTICES)
 
 function(kx_license_file name covers copyright origin)
     kx_package_file(${copyright} ${name}.txt licenses runtime)
+    set_property(GLOBAL APPEND PROPERTY KX_PACKAGE_NOTICES licenses/${name}.txt)
     set_property(GLOBAL APPEND_STRING PROPERTY KX_LICENSE_TABLE
                  "    licenses\\${name}.txt\n        ${covers}\n        (${origin})\n")
 endfunction()
 
 # The Debian package that owns a file, its version and architecture, in <prefix>_PACKAGE,
-# <prefix>_VERSION and <prefix>_ARCHITECTURE: what the licence notices and the bill of materials
-# (KxSbom.cmake) both name. <prefix>_PACKAGE is empty when no package owns the file.
+# <prefix>_VERSION and <prefix>_ARCHITECTURE, and the source package it is built from, in
+# <prefix>_SOURCE and <prefix>_SOURCE_VERSION: what the licence notices and the bill of
+# materials (KxSbom.cmake) both name. <prefix>_PACKAGE is empty when no package owns the file.
 function(kx_debian_package owned_file prefix)
     execute_process(COMMAND dpkg-query -S ${owned_file} RESULT_VARIABLE result
                     OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     string(REGEX MATCH "^[^:,]+" package "${owner}")
-    set(fields "|")
+    set(fields "|||")
     if(result EQUAL 0)
-        execute_process(COMMAND dpkg-query -W -f=\${Version}|\${Architecture} ${package}
+        execute_process(COMMAND dpkg-query -W
+                        -f=\${Version}|\${Architecture}|\${source:Package}|\${source:Version}
+                        ${package}
                         OUTPUT_VARIABLE fields OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     else()
         set(package "")
@@ -28,6 +34,10 @@ function(kx_debian_package owned_file prefix)
     string(REPLACE "|" ";" fields "${fields}")
     list(GET fields 0 version)
     list(GET fields 1 architecture)
+    list(GET fields 2 source)
+    list(GET fields 3 source_version)
+    set(${prefix}_SOURCE "${source}" PARENT_SCOPE)
+    set(${prefix}_SOURCE_VERSION "${source_version}" PARENT_SCOPE)
     set(${prefix}_PACKAGE "${package}" PARENT_SCOPE)
     set(${prefix}_VERSION "${version}" PARENT_SCOPE)
     set(${prefix}_ARCHITECTURE "${architecture}" PARENT_SCOPE)

@@ -19,6 +19,8 @@ kx_package_file_name(${KX_PACKAGE_FLAVOUR} KX_PACKAGE_FILE_NAME)
 set(KX_SYMBOLS_FILE_NAME ${KX_PACKAGE_FILE_NAME}-symbols)
 # What the package step makes before CPack runs, and what it reads.
 set(KX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
+# The facts of the package's documents, the bill of materials and the checksums (KxSbom.cmake).
+set(KX_SBOM_FACTS ${KX_PACKAGE_STAGE}/package-documents.txt)
 
 if(MINGW)
     # Release binaries keep their debug information in the build tree; the package gets

@@ -133,7 +133,6 @@ else()
                      kx_fwscan)
 endif()
 include(KxLicenseNotices)
-include(KxSbom)
 
 # The package's own README, with the sample values as kxquery --all prints them, its parts
 # for each flavour and the log lines of the integrators' page.
@@ -167,14 +166,32 @@ foreach(header ${KX_PACKAGE_HEADERS})
     kx_package_file(${PROJECT_SOURCE_DIR}/${header} ${name} include runtime)
 endforeach()
 
+# The product's licence, in both zip files.
+foreach(component runtime symbols)
+    kx_package_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt . ${component})
+endforeach()
+
 # The bill of materials and SHA256SUMS, written after every other file of the package: the
-# first lists every other file, the second every file but itself.
+# first lists every other file, the second every file but itself. The symbols zip gets its own
+# checksums, SHA256SUMS-symbols, where the symbols are installed alone, as CPack does; an
+# install of everything puts them beside the binaries, under the package's documents alone.
+include(KxSbom)
+foreach(component runtime symbols)
+    install(CODE "if(\"\${CMAKE_INSTALL_COMPONENT}\" STREQUAL \"${component}\" OR
+                     \"${component}\" STREQUAL runtime)
+                      execute_process(COMMAND \"${Python3_EXECUTABLE}\"
+                                              \"${KX_PACKAGE_DOCUMENTS_SCRIPT}\"
+                                              \"${KX_SBOM_FACTS}\"
+                                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\"
+                                              ${component}
+                                      RESULT_VARIABLE result)
+                      if(NOT result EQUAL 0)
+                          message(FATAL_ERROR \"The ${component} package's documents cannot be written\")
+                      endif()
+                  endif()"
+            COMPONENT ${component})
+endforeach()
 get_property(KX_PACKAGE_FILES GLOBAL PROPERTY KX_PACKAGE_FILES)
-install(CODE "set(KX_PACKAGE_FILES \"${KX_PACKAGE_FILES}\")
-              set(Python3_EXECUTABLE \"${Python3_EXECUTABLE}\")
-              include(\"${KX_SBOM_DESCRIPTION}\")
-              include(\"${CMAKE_CURRENT_LIST_DIR}/../scripts/KxWriteChecksums.cmake\")"
-        COMPONENT runtime)
 get_property(kx_package_inputs GLOBAL PROPERTY KX_PACKAGE_INPUTS)
 list(JOIN kx_package_inputs "\n" kx_package_inputs)
 file(GENERATE OUTPUT ${KX_PACKAGE_STAGE}/package-inputs.txt CONTENT "${kx_package_inputs}\n")

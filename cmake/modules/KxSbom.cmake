@@ -1,91 +1,77 @@
-# The package's bill of materials, sbom.cdx.json (CycloneDX 1.6): what this module knows at
-# configure time, written into the stage for the install step (cmake/scripts/KxWriteSbom.cmake),
-# which adds every file with its SHA-256 and what each binary imports. Read by
-# KxPackageRules.cmake after KxLicenseNotices.cmake, whose Debian packages and vcpkg ports it
-# names: a component's version is the one the licence notices name.
+# The facts of the package's documents, sbom.cdx.json (CycloneDX 1.6) and SHA256SUMS, which
+# cmake/scripts/package_documents.py writes at install time: this module writes what is known
+# once the tree is read into one file of lines (KX_SBOM_FACTS, KxPackage.cmake), whose form that
+# script's help gives. Read by KxPackageRules.cmake after KxLicenseNotices.cmake, whose Debian
+# packages and vcpkg ports it names: a component's version is the one the licence notices name.
 #
-# Each third-party component: its reference, its name, what it is, its licence (SPDX), and where
-# it comes from. The MinGW build takes a file that a Debian package owns; the Visual Studio
-# build a vcpkg port, at the version its config file announced (KxDependencies.cmake), described
-# by the upstream repository's tag at that version.
-set(KX_SBOM_DESCRIPTION ${KX_PACKAGE_STAGE}/sbom-description.cmake)
+# Each third-party component: its reference, its name, what it is, its licence (SPDX), who
+# made it, and where it comes from. The MinGW build takes a file that a Debian package owns; the
+# Visual Studio build a vcpkg port, at the version its config file announced
+# (KxDependencies.cmake), described by the upstream repository's tag at that version.
+set(KX_PACKAGE_DOCUMENTS_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/package_documents.py)
+# Who supplies, makes and writes the bill of materials of our own files, as LICENSE names the
+# copyright holder.
+set(KX_PRODUCT_VENDOR "The KX value provider authors")
 
 # The libraries compiled into our binaries, by the target that links them in: reference|name|
-# description|SPDX licence|Debian's file|vcpkg port|CMake package|GitHub repository|tag prefix
+# description|SPDX licence|manufacturer|Debian's file|vcpkg port|CMake package|GitHub
+# repository|tag prefix|target
 set(kx_sbom_libraries
-    "cli11|CLI11|command line parser, compiled in|BSD-3-Clause|/usr/include/CLI/CLI.hpp|cli11|CLI11|cliutils/cli11|v|kx_cli11"
-    "nlohmann-json|nlohmann-json|JSON library, compiled in|MIT|/usr/include/nlohmann/json.hpp|nlohmann-json|nlohmann_json|nlohmann/json|v|kx_json"
-    "boost-format|Boost.Format|text formatting, compiled in|BSL-1.0|/usr/include/boost/format.hpp|boost-format|boost_format|boostorg/format|boost-|kx_boost")
+    "cli11|CLI11|command line parser, compiled in|BSD-3-Clause|CLIUtils|/usr/include/CLI/CLI.hpp|cli11|CLI11|cliutils/cli11|v|kx_cli11"
+    "nlohmann-json|nlohmann-json|JSON library, compiled in|MIT|Niels Lohmann|/usr/include/nlohmann/json.hpp|nlohmann-json|nlohmann_json|nlohmann/json|v|kx_json"
+    "boost-format|Boost.Format|text formatting, compiled in|BSL-1.0|Boost|/usr/include/boost/format.hpp|boost-format|boost_format|boostorg/format|boost-|kx_boost")
+# What the binaries load at run time, by name, besides what they import: the provider the
+# discovery library on every query, kxquery the provider and the stand-in services beside it.
+# target|DLL
+set(kx_sbom_run_time_loads
+    "KXProvider|KXFwScan.dll" "${KX_KXQUERY_PROVIDER}|KXFwScan.dll"
+    "kxquery|$<TARGET_FILE_NAME:${KX_KXQUERY_PROVIDER}>" "kxquery|$<TARGET_FILE_NAME:kx_hostservices>")
+list(REMOVE_DUPLICATES kx_sbom_run_time_loads)
+# The DLLs from outside the package that the host provides, not Windows: DLL|supplier|what.
+set(kx_sbom_provided
+    "HostServices.dll|the host's vendor|the host's own services library"
+    "KXFwScan.dll|the machine's vendor|the machine's own discovery library, from the bin path setting (kxquery's sample is not this)")
+set(kx_facts
+    "product|${PROJECT_NAME}|${PROJECT_VERSION}|${KX_PRODUCT_NAME}, the package ${KX_PACKAGE_FILE_NAME}|${KX_PACKAGE_FILE_NAME}|MIT"
+    "vendor|${KX_PRODUCT_VENDOR}"
+    "build-time|${KX_SOURCE_DATE_EPOCH}"
+    "tool|CMake|${CMAKE_VERSION}|Kitware")
+foreach(provided ${kx_sbom_provided})
+    list(APPEND kx_facts "provided|${provided}")
+endforeach()
+
 if(MINGW)
     # The runtime in every binary or shipped beside it: reference|name|description|SPDX
-    # licence|the file the build takes (owned by a Debian package). libssp is listed where a
-    # binary links it (KxWriteSbom.cmake).
+    # licence|manufacturer|the file the build takes (owned by a Debian package). libssp is
+    # listed where a binary links it (package_documents.py).
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libssp.a
                     OUTPUT_VARIABLE kx_libssp OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(kx_sbom_gcc_licence "GPL-3.0-or-later WITH GCC-exception-3.1")
     set(kx_sbom_runtime
-        "gcc-runtime|GCC runtime|libstdc++ and libgcc, the C++ runtime DLLs shipped beside the binaries|${kx_sbom_gcc_licence}|libstdc++-6.dll"
-        "mingw-w64-runtime|MinGW-w64 runtime|libwinpthread and the start-up code compiled into every binary|ZPL-2.1 AND MIT AND BSD-3-Clause|libwinpthread-1.dll"
-        "libssp|libssp|GCC's stack protector, linked statically into the binaries that carry it|${kx_sbom_gcc_licence}|${kx_libssp}")
-    # The Debian release, for the purls.
-    file(STRINGS /etc/os-release kx_codename REGEX "^VERSION_CODENAME=")
-    string(REGEX REPLACE "^VERSION_CODENAME=\"?([^\"]*)\"?$" "\\1" kx_codename "${kx_codename}")
+        "gcc-runtime|GCC runtime|libstdc++ and libgcc, the C++ runtime DLLs shipped beside the binaries|${kx_sbom_gcc_licence}|GNU Project|libstdc++-6.dll"
+        "mingw-w64-runtime|MinGW-w64 runtime|libwinpthread and the start-up code compiled into every binary|ZPL-2.1 AND MIT AND BSD-3-Clause|MinGW-w64 Project|libwinpthread-1.dll"
+        "libssp|libssp|GCC's stack protector, linked statically into the binaries that carry it|${kx_sbom_gcc_licence}|GNU Project|${kx_libssp}")
+    # The Debian release the libraries come from, for the operating-system component and the
+    # purls' distro.
+    file(STRINGS /etc/os-release kx_os_release REGEX "^(ID|VERSION_ID|PRETTY_NAME)=")
+    foreach(line ${kx_os_release})
+        string(REGEX MATCH "^([A-Z_]+)=\"?([^\"]*)\"?$" line "${line}")
+        set(kx_os_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endforeach()
+    file(STRINGS /etc/debian_version kx_point_release LIMIT_COUNT 1)
+    list(APPEND kx_facts
+         "os|${kx_os_ID}|${kx_os_VERSION_ID}|${kx_os_PRETTY_NAME}, point release ${kx_point_release}"
+         "nm|${CMAKE_NM}")
 endif()
 
-set(kx_sbom_components)
-# Appends one component; FILES are the package's files that come from it.
-function(kx_sbom_component ref name description licence version purl)
-    cmake_parse_arguments(PARSE_ARGV 6 arg "" "" "FILES;PROPERTIES")
-    set(json "{}")
-    set(keys type bom-ref name version description purl)
-    set(values library ${ref} ${name} "${version}" "${description}" "${purl}")
-    foreach(key value IN ZIP_LISTS keys values)
-        if(NOT value STREQUAL "")
-            string(JSON json SET "${json}" ${key} "\"${value}\"")
-        endif()
-    endforeach()
-    string(JSON json SET "${json}" licenses "[{\"expression\": \"${licence}\"}]")
-    set(index 0)
-    foreach(file ${arg_FILES})
-        if(index EQUAL 0)
-            string(JSON json SET "${json}" evidence "{\"occurrences\": []}")
-        endif()
-        string(JSON json SET "${json}" evidence occurrences ${index} "{\"location\": \"${file}\"}")
-        math(EXPR index "${index} + 1")
-    endforeach()
-    set(index 0)
-    foreach(property ${arg_PROPERTIES})
-        if(index EQUAL 0)
-            string(JSON json SET "${json}" properties "[]")
-        endif()
-        string(REPLACE "=" ";" property "${property}")
-        list(GET property 0 key)
-        list(GET property 1 value)
-        string(JSON json SET "${json}" properties ${index}
-               "{\"name\": \"${key}\", \"value\": \"${value}\"}")
-        math(EXPR index "${index} + 1")
-    endforeach()
-    list(APPEND kx_sbom_components "${json}")
-    set(kx_sbom_components "${kx_sbom_components}" PARENT_SCOPE)
-endfunction()
-
-# A component from the Debian package that owns a file, with a purl that gives the package's
-# architecture and release.
-function(kx_sbom_debian_component ref name description licence owned_file)
+# A library that the Debian package owning a file gives.
+function(kx_sbom_debian_library ref name description licence manufacturer owned_file)
     kx_debian_package(${owned_file} debian)
-    set(purl "")
-    if(debian_PACKAGE)
-        set(purl "pkg:deb/debian/${debian_PACKAGE}@${debian_VERSION}?arch=${debian_ARCHITECTURE}")
-        if(kx_codename)
-            string(APPEND purl "&distro=${kx_codename}")
-        endif()
-    else()
+    if(NOT debian_PACKAGE)
         message(WARNING "No Debian package owns ${owned_file}: the bill of materials names no "
                         "version of ${name}")
     endif()
-    kx_sbom_component(${ref} ${name} "${description}" "${licence}" "${debian_VERSION}" "${purl}"
-                      ${ARGN})
-    set(kx_sbom_components "${kx_sbom_components}" PARENT_SCOPE)
+    set(kx_facts ${kx_facts} "library|${ref}|${name}|${description}|${licence}|${manufacturer}|debian|${debian_PACKAGE}|${debian_VERSION}|${debian_ARCHITECTURE}|${debian_SOURCE}|${debian_SOURCE_VERSION}" PARENT_SCOPE)
 endfunction()
 
 file(READ ${PROJECT_SOURCE_DIR}/vcpkg.json kx_manifest)
@@ -117,9 +103,9 @@ function(kx_linked_targets target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# The package's binaries that are built here, and each library linked into them.
+# The package's binaries that are built here, each library linked into them, and what they
+# load at run time.
 get_property(kx_sbom_binaries GLOBAL PROPERTY KX_PACKAGE_BINARY_TARGETS)
-set(kx_sbom_built)
 foreach(binary ${kx_sbom_binaries})
     string(REPLACE "|" ";" binary "${binary}")
     list(GET binary 0 path)
@@ -130,7 +116,7 @@ foreach(binary ${kx_sbom_binaries})
     foreach(library ${kx_sbom_libraries})
         string(REPLACE "|" ";" library "${library}")
         list(GET library 0 ref)
-        list(GET library 9 link_target)
+        list(GET library 10 link_target)
         if(link_target IN_LIST linked)
             list(APPEND refs ${ref})
         endif()
@@ -139,7 +125,15 @@ foreach(binary ${kx_sbom_binaries})
         list(APPEND refs mingw-w64-runtime)
     endif()
     list(JOIN refs "," refs)
-    list(APPEND kx_sbom_built "${path}|$<TARGET_FILE:${target}>|${refs}")
+    list(APPEND kx_facts "binary|${path}|$<TARGET_FILE:${target}>|${refs}")
+    foreach(load ${kx_sbom_run_time_loads})
+        string(REPLACE "|" ";" load "${load}")
+        list(GET load 0 loader)
+        list(GET load 1 dll)
+        if(loader STREQUAL target)
+            list(APPEND kx_facts "loads|${path}|${dll}")
+        endif()
+    endforeach()
 endforeach()
 
 foreach(library ${kx_sbom_libraries})
@@ -148,27 +142,26 @@ foreach(library ${kx_sbom_libraries})
     list(GET library 1 name)
     list(GET library 2 description)
     list(GET library 3 licence)
+    list(GET library 4 manufacturer)
     if(MINGW)
-        list(GET library 4 owned_file)
-        kx_sbom_debian_component(${ref} ${name} "${description}" "${licence}" ${owned_file})
+        list(GET library 5 owned_file)
+        kx_sbom_debian_library(${ref} ${name} "${description}" "${licence}" "${manufacturer}"
+                               ${owned_file})
     else()
-        list(GET library 5 port)
-        list(GET library 6 package)
-        list(GET library 7 repository)
-        list(GET library 8 tag)
+        list(GET library 6 port)
+        list(GET library 7 package)
+        list(GET library 8 repository)
+        list(GET library 9 tag)
         get_property(version GLOBAL PROPERTY KX_ANNOUNCED_VERSION_${package})
-        set(purl "")
-        if(version)
-            set(purl "pkg:github/${repository}@${tag}${version}")
-        else()
+        if(NOT version)
             message(WARNING "${package} announced no version: the bill of materials names none")
         endif()
-        kx_sbom_component(${ref} ${name} "${description}" "${licence}" "${version}" "${purl}"
-                          PROPERTIES "kx:vcpkg:port=${port}" "kx:vcpkg:baseline=${kx_vcpkg_baseline}")
+        list(APPEND kx_facts "library|${ref}|${name}|${description}|${licence}|${manufacturer}|vcpkg|${port}|${kx_vcpkg_baseline}|${repository}|${tag}|${version}")
     endif()
 endforeach()
 if(MINGW)
-    # The runtime DLLs the package carries, by the component whose file they are.
+    # The runtime DLLs the package carries, by the component whose file they are, each with the
+    # file of Debian's that it is a stripped copy of.
     get_property(kx_sbom_shipped GLOBAL PROPERTY KX_PACKAGE_SHIPPED_FILES)
     foreach(runtime ${kx_sbom_runtime})
         string(REPLACE "|" ";" runtime "${runtime}")
@@ -176,7 +169,8 @@ if(MINGW)
         list(GET runtime 1 name)
         list(GET runtime 2 description)
         list(GET runtime 3 licence)
-        list(GET runtime 4 file)
+        list(GET runtime 4 manufacturer)
+        list(GET runtime 5 file)
         if(NOT IS_ABSOLUTE ${file})
             foreach(dll ${KX_RUNTIME_DLLS})
                 get_filename_component(dll_name ${dll} NAME)
@@ -187,38 +181,31 @@ if(MINGW)
             endforeach()
         endif()
         kx_debian_package(${file} owner)
-        set(files)
         foreach(shipped ${kx_sbom_shipped})
             string(REPLACE "|" ";" shipped "${shipped}")
             list(GET shipped 1 source)
             kx_debian_package(${source} shipped_owner)
             if(shipped_owner_PACKAGE STREQUAL owner_PACKAGE)
                 list(GET shipped 0 path)
-                string(REGEX REPLACE "^\\./" "" path "${path}")
-                list(APPEND files ${path})
+                list(APPEND kx_facts "shipped|${path}|${source}|${ref}")
             endif()
         endforeach()
-        kx_sbom_debian_component(${ref} ${name} "${description}" "${licence}" ${file}
-                                 FILES ${files})
+        kx_sbom_debian_library(${ref} ${name} "${description}" "${licence}" "${manufacturer}"
+                               ${file})
     endforeach()
 endif()
 
-# For the install step: the components, each binary built here with the libraries linked in,
-# the build time and the tool that tells a statically linked libssp.
-set(kx_sbom_array "[]")
-foreach(component ${kx_sbom_components})
-    string(JSON count LENGTH "${kx_sbom_array}")
-    string(JSON kx_sbom_array SET "${kx_sbom_array}" ${count} "${component}")
+# The files of each zip, as the install rules name them, and the notices among them.
+get_property(kx_inputs GLOBAL PROPERTY KX_PACKAGE_INPUTS)
+foreach(input ${kx_inputs})
+    string(REPLACE "|" ";" input "${input}")
+    list(GET input 0 component)
+    list(GET input 1 path)
+    list(APPEND kx_facts "file|${component}|${path}")
 endforeach()
-set(kx_sbom_nm)
-if(MINGW)
-    set(kx_sbom_nm ${CMAKE_NM})
-endif()
-file(GENERATE OUTPUT ${KX_SBOM_DESCRIPTION} CONTENT
-"set(KX_SBOM_NAME ${PROJECT_NAME})
-set(KX_SBOM_VERSION ${PROJECT_VERSION})
-set(KX_SBOM_BUILD_TIME ${KX_SOURCE_DATE_EPOCH})
-set(KX_SBOM_COMPONENTS [==[${kx_sbom_array}]==])
-set(KX_SBOM_BUILT [==[${kx_sbom_built}]==])
-set(KX_SBOM_NM [==[${kx_sbom_nm}]==])
-")
+get_property(kx_notices GLOBAL PROPERTY KX_PACKAGE_NOTICES)
+foreach(notice ${kx_notices})
+    list(APPEND kx_facts "notice|${notice}")
+endforeach()
+list(JOIN kx_facts "\n" kx_facts)
+file(GENERATE OUTPUT ${KX_SBOM_FACTS} CONTENT "${kx_facts}\n")

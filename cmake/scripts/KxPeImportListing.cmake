@@ -1,5 +1,5 @@
 # The build's reader of a PE image's imports (pe_imports.py), for the CMake code that needs
-# them: the package README step and the bill of materials.
+# them: the package README step.
 
 get_filename_component(KX_PE_IMPORTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/pe_imports.py ABSOLUTE)
 

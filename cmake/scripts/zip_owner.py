@@ -15,6 +15,9 @@ import sys
 UNIX_OWNER = 0x7875
 OTHER_OWNER_FIELDS = {0x000D: "PKWARE's Unix field", 0x5855: "Info-ZIP's old Unix field"}
 END_OF_DIRECTORY = b"PK\x05\x06"
+# The record without its comment, and with the longest comment there can be.
+END_RECORD_SIZE = 22
+END_RECORD_LIMIT = END_RECORD_SIZE + 0xFFFF
 DIRECTORY_ENTRY = b"PK\x01\x02"
 LOCAL_HEADER = b"PK\x03\x04"
 
@@ -47,10 +50,25 @@ def zero_owner(data, start, length, where):
         position = body + size
 
 
+def end_of_directory(data):
+    """Where the end-of-central-directory record starts: the last signature whose record and
+    comment end the file, just after the central directory it describes. The same bytes may
+    stand inside an entry's data, or in the comment itself; -1 where there is none."""
+    end = len(data)
+    while True:
+        end = data.rfind(END_OF_DIRECTORY, max(0, len(data) - END_RECORD_LIMIT), end)
+        if end < 0:
+            return end
+        if end + END_RECORD_SIZE <= len(data):
+            size, offset, comment = struct.unpack_from("<IIH", data, end + 12)
+            if end + END_RECORD_SIZE + comment == len(data) and offset + size == end:
+                return end
+
+
 def normalise(data, name):
     """The zip file's bytes with every owner 0; raises NotNormalisable."""
     data = bytearray(data)
-    end = data.rfind(END_OF_DIRECTORY, max(0, len(data) - 65557))
+    end = end_of_directory(data)
     if end < 0:
         raise NotNormalisable("%s: no end of the central directory: not a zip file" % name)
     disk, first_disk, _, count, _, offset = struct.unpack_from("<HHHHII", data, end + 4)

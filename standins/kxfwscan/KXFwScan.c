@@ -2,8 +2,8 @@
  * A stand-in for the discovery library. It checks that the record it is handed is fresh
  * (size field 448, every other byte zero), then fills it from the raw 448-byte file named by
  * KXFWSCAN_RECORD, or with a built-in sample when that is unset. KXFWSCAN_RESULT, a signed
- * decimal, overrides the result. Each time it is loaded into a process it adds one to
- * KXFWSCAN_LOADS there, when that is set, so that tests can tell whether it was loaded at all;
+ * decimal that fits an int, overrides the result. Each time it is loaded into a process it adds one
+ * to KXFWSCAN_LOADS there, when that is set, so that tests can tell whether it was loaded at all;
  * where KXFWSCAN_LOAD_ERROR_MODE and KXFWSCAN_CALL_ERROR_MODE are set, it writes its thread's
  * error mode into them while it is loaded and when it is called.
  * Written in C so that loading it pulls in no C++ runtime.
@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -78,15 +79,29 @@ static int fillFromFile(const wchar_t* path, unsigned char* record) {
     return KXFWSCAN_OK;
 }
 
+/* The override, when the variable is set at all: set but empty, or to anything but a decimal
+ * that fits the int the entry point returns, it is a mistake to report, not an absent override.
+ * The variable's absence is the one thing that leaves GetLastError at ERROR_ENVVAR_NOT_FOUND.
+ * strtol's long is the int's 32 bits on Windows, so its ERANGE is the range check; strtoll
+ * would import 64-bit arithmetic from libgcc's DLL in the MinGW build. */
+_Static_assert(sizeof(long) == sizeof(int), "strtol's range is the result's");
+
 static int resultOverride(int result) {
     char setting[KXFWSCAN_MAX_SETTING];
     char* end;
     long code;
-    if (!readSetting(KXFWSCAN_RESULT_VARIABLE, setting)) {
+    DWORD length;
+    SetLastError(ERROR_SUCCESS);
+    length = GetEnvironmentVariableA(KXFWSCAN_RESULT_VARIABLE, setting, KXFWSCAN_MAX_SETTING);
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
         return result;
     }
+    if (length == 0 || length >= KXFWSCAN_MAX_SETTING) {
+        return KXFWSCAN_BAD_RESULT_SETTING;
+    }
+    errno = 0;
     code = strtol(setting, &end, 10);
-    if (end == setting || *end != '\0') {
+    if (end == setting || *end != '\0' || errno == ERANGE) {
         return KXFWSCAN_BAD_RESULT_SETTING;
     }
     return (int)code;

@@ -10,7 +10,8 @@
 
 /* The raw 448-byte file copied into the record; the built-in sample when unset. */
 #define KXFWSCAN_RECORD_VARIABLE "KXFWSCAN_RECORD"
-/* A signed decimal that replaces the result of a call that got that far. */
+/* A signed 32-bit decimal that replaces the result of a call that got that far; set empty, or
+ * to anything else, it gives KXFWSCAN_BAD_RESULT_SETTING. */
 #define KXFWSCAN_RESULT_VARIABLE "KXFWSCAN_RESULT"
 /* Where set, one is added to it each time the stand-in is loaded into the process. */
 #define KXFWSCAN_LOADS_VARIABLE "KXFWSCAN_LOADS"

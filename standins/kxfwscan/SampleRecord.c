@@ -32,20 +32,21 @@ static const struct SampleComponent sampleComponents[] = {
     {{'L', 'O', 'C', 'L'}, 0x0u, {1, 9, 4, 2}, 0x305u, 3, 0x306u, 4},
 };
 
+static const char sampleManufacturer[] = "Contoso Systems";
 static const unsigned char sampleOemId[16] = {0x4d, 0x36, 0x5b, 0x6f, 0x2e, 0x91, 0x4c, 0x11,
                                               0x9a, 0x0b, 0x00, 0x1e, 0x67, 0xc2, 0xd8, 0x05};
 
 void fillSampleRecord(unsigned char* record) {
     size_t index;
-    putVersion(record + 8, 12, 0, 1045, 3);     /* firmware version */
-    put32(record + 24, 0x00030002u);            /* chipset version */
-    put32(record + 28, 0x8086A2C4u);            /* global chip identifier */
-    memcpy(record + 32, "Contoso Systems", 15); /* manufacturer, NUL from the blank record */
-    put32(record + 64, 0x00000005u);            /* KXBx firmware-update configuration */
-    put32(record + 68, 0x0000F03Fu);            /* capabilities */
-    put32(record + 72, 0x0000A01Fu);            /* enabled capabilities */
-    putVersion(record + 92, 3, 1, 20, 7);       /* KXBx version */
-    put32(record + 104, 0x00000011u);           /* platform attributes */
+    putVersion(record + 8, 12, 0, 1045, 3);                             /* firmware version */
+    put32(record + 24, 0x00030002u);                                    /* chipset version */
+    put32(record + 28, 0x8086A2C4u);                                    /* global chip identifier */
+    memcpy(record + 32, sampleManufacturer, sizeof sampleManufacturer); /* with its NUL */
+    put32(record + 64, 0x00000005u);      /* KXBx firmware-update configuration */
+    put32(record + 68, 0x0000F03Fu);      /* capabilities */
+    put32(record + 72, 0x0000A01Fu);      /* enabled capabilities */
+    putVersion(record + 92, 3, 1, 20, 7); /* KXBx version */
+    put32(record + 104, 0x00000011u);     /* platform attributes */
     memcpy(record + 108, sampleOemId, sizeof sampleOemId);
     put16(record + 124, 8192);        /* firmware size */
     put32(record + 130, 0x00010004u); /* critical hotfix descriptor */

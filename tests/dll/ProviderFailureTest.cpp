@@ -7,6 +7,8 @@
 #include <functional>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace kxtest {
 namespace {
@@ -46,100 +48,84 @@ struct FailureCase {
     std::function<std::string(ProviderTest&)> prepare;
 };
 
+// The setting names the folder given, and the load of the discovery library there fails with
+// the system's error code.
+FailureCase loadFails(const char* name, unsigned code, std::function<std::string()> folder) {
+    return {name, [code, folder = std::move(folder)](ProviderTest&) {
+                const std::string binPath = folder();
+                hostservices::setSetting(kx::kBinPathSetting, binPath);
+                return loaderError(binPath + kx::kDiscoveryLibraryName, code);
+            }};
+}
+
+// The library loads, and what the stand-in is told to serve makes the query fail with the
+// message given.
+FailureCase queryFails(const char* name, std::string message,
+                       std::function<void(ProviderTest&)> serve) {
+    return {name, [message = std::move(message), serve = std::move(serve)](ProviderTest& test) {
+                serve(test);
+                return message;
+            }};
+}
+
+FailureCase resultFails(const char* name, const char* result, std::string message) {
+    return {name, [result, message = std::move(message)](ProviderTest& test) {
+                test.serveResult(result);
+                return message;
+            }};
+}
+
 const FailureCase kFailureCases[] = {
     {"setting missing",
      [](ProviderTest&) {
          hostservices::clearSetting(kx::kBinPathSetting);
          return std::string();
      }},
-    {"library missing",
-     [](ProviderTest&) {
-         const std::string folder = scratchFolder() + "nowhere\\";
-         hostservices::setSetting(kx::kBinPathSetting, folder);
-         return loaderError(folder + kx::kDiscoveryLibraryName, 126);
-     }},
-    {"setting without the trailing backslash",
-     [](ProviderTest&) {
-         std::string folder = standInFolder();
-         folder.pop_back();
-         hostservices::setSetting(kx::kBinPathSetting, folder);
-         return loaderError(folder + kx::kDiscoveryLibraryName, 126);
-     }},
-    {"empty setting: the bare file name, found nowhere on the search path",
-     [](ProviderTest&) {
-         hostservices::setSetting(kx::kBinPathSetting, "");
-         return loaderError(kx::kDiscoveryLibraryName, 126);
-     }},
-    {"file that is not a library",
-     [](ProviderTest&) {
-         const std::string folder = notALibraryFolder();
-         hostservices::setSetting(kx::kBinPathSetting, folder);
-         return loaderError(folder + kx::kDiscoveryLibraryName, 193);
-     }},
-    {"library whose own dependency is missing",
-     [](ProviderTest&) {
-         const std::string folder = fixtureFolder("missing-dependency");
-         hostservices::setSetting(kx::kBinPathSetting, folder);
-         return loaderError(folder + kx::kDiscoveryLibraryName, 126);
-     }},
-    {"library whose DllMain fails on process attach",
-     [](ProviderTest&) {
-         const std::string folder = fixtureFolder("init-fails");
-         hostservices::setSetting(kx::kBinPathSetting, folder);
-         return loaderError(folder + kx::kDiscoveryLibraryName, 1114); // ERROR_DLL_INIT_FAILED
-     }},
-    {"64-bit library in the 32-bit process",
-     [](ProviderTest&) {
-         const std::string folder = fixtureFolder("x64");
-         hostservices::setSetting(kx::kBinPathSetting, folder);
-         return loaderError(folder + kx::kDiscoveryLibraryName, 193); // ERROR_BAD_EXE_FORMAT
-     }},
-    {"folder in place of the library",
-     [](ProviderTest&) {
-         const std::string folder = folderNamedLikeTheLibrary();
-         hostservices::setSetting(kx::kBinPathSetting, folder);
-         return loaderError(folder + kx::kDiscoveryLibraryName, 5); // ERROR_ACCESS_DENIED
-     }},
+    loadFails("library missing", 126, [] { return scratchFolder() + "nowhere\\"; }),
+    loadFails("setting without the trailing backslash", 126,
+              [] {
+                  std::string folder = standInFolder();
+                  folder.pop_back();
+                  return folder;
+              }),
+    loadFails("empty setting: the bare file name, found nowhere on the search path", 126,
+              [] { return std::string(); }),
+    loadFails("file that is not a library", 193, notALibraryFolder),
+    loadFails("library whose own dependency is missing", 126,
+              [] { return fixtureFolder("missing-dependency"); }),
+    loadFails("library whose DllMain fails on process attach", 1114, // ERROR_DLL_INIT_FAILED
+              [] { return fixtureFolder("init-fails"); }),
+    loadFails("64-bit library in the 32-bit process", 193, // ERROR_BAD_EXE_FORMAT
+              [] { return fixtureFolder("x64"); }),
+    loadFails("folder in place of the library", 5, // ERROR_ACCESS_DENIED
+              folderNamedLikeTheLibrary),
     {"library without the entry point",
      [](ProviderTest&) {
          hostservices::setSetting(kx::kBinPathSetting, fixtureFolder("no-entry"));
          return std::string(kLoadFailed) + "missing GetUpdKxInfo symbol";
      }},
-    {"entry point returns 5",
-     [](ProviderTest& test) {
-         test.serveResult("5");
-         return entryFailed(5);
-     }},
-    {"entry point returns -1",
-     [](ProviderTest& test) {
-         test.serveResult("-1");
-         return std::string(kEntryFailed) + "4294967295";
-     }},
-    {"entry point returns 0x80000000",
-     [](ProviderTest& test) {
-         test.serveResult("-2147483648");
-         return std::string(kEntryFailed) + "2147483648";
-     }},
-    {"result setting that is not a number",
-     [](ProviderTest& test) {
-         test.serveResult("12x");
-         return entryFailed(KXFWSCAN_BAD_RESULT_SETTING);
-     }},
-    {"record file missing",
-     [](ProviderTest& test) {
-         test.serveRecordFile(scratchFolder() + "no-such.record");
-         return entryFailed(KXFWSCAN_RECORD_FILE_UNREADABLE);
-     }},
-    {"record file one byte short",
-     [](ProviderTest& test) {
-         test.serveRecordBytes(recordBytes(RecordBuilder()).substr(1));
-         return entryFailed(KXFWSCAN_RECORD_FILE_WRONG_SIZE);
-     }},
-    {"record file one byte long",
-     [](ProviderTest& test) {
-         test.serveRecordBytes(recordBytes(RecordBuilder()) + '\0');
-         return entryFailed(KXFWSCAN_RECORD_FILE_WRONG_SIZE);
-     }},
+    resultFails("entry point returns 5", "5", entryFailed(5)),
+    resultFails("entry point returns -1", "-1", std::string(kEntryFailed) + "4294967295"),
+    resultFails("entry point returns 0x80000000", "-2147483648",
+                std::string(kEntryFailed) + "2147483648"),
+    resultFails("result setting that is not a number", "12x",
+                entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    resultFails("result setting that is empty", "", entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    resultFails("result setting too large for the result", "4294967295",
+                entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    resultFails("result setting one above the largest result", "2147483648",
+                entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    resultFails("result setting one below the smallest result", "-2147483649",
+                entryFailed(KXFWSCAN_BAD_RESULT_SETTING)),
+    queryFails(
+        "record file missing", entryFailed(KXFWSCAN_RECORD_FILE_UNREADABLE),
+        [](ProviderTest& test) { test.serveRecordFile(scratchFolder() + "no-such.record"); }),
+    queryFails(
+        "record file one byte short", entryFailed(KXFWSCAN_RECORD_FILE_WRONG_SIZE),
+        [](ProviderTest& test) { test.serveRecordBytes(recordBytes(RecordBuilder()).substr(1)); }),
+    queryFails(
+        "record file one byte long", entryFailed(KXFWSCAN_RECORD_FILE_WRONG_SIZE),
+        [](ProviderTest& test) { test.serveRecordBytes(recordBytes(RecordBuilder()) + '\0'); }),
 };
 
 using ProviderFailures = ProviderTest;

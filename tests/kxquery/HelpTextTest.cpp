@@ -14,6 +14,7 @@ namespace {
 TEST(HelpText, ListsEveryKeyOfTheTables) {
     const std::string help = kxquery::helpFooter();
     std::vector<std::string> texts;
+    texts.reserve(std::size(kx::kFixedKeys) + 1 + std::size(kx::kComponentFields));
     for (const kx::FixedKey& key : kx::kFixedKeys) {
         texts.emplace_back(key.keyText);
     }

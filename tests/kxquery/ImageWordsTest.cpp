@@ -21,6 +21,10 @@ TEST(ImageWords, TellsTheKindFromTheHeaders) {
     kxtest::putLe(noSignature, kxtest::kPeAt, 0x00004551, 4);
     std::vector<unsigned char> romImage = Image(0x10b, kProviderImports).bytes();
     kxtest::putLe(romImage, kxtest::kOptionalAt, 0x107, 2);
+    std::vector<unsigned char> program = Image(0x10b, kProviderImports).bytes();
+    kxtest::putLe(program, kxtest::kCharacteristicsAt, 0x0102, 2); // IMAGE_FILE_DLL cleared
+    std::vector<unsigned char> program64 = Image(0x20b, kProviderImports).bytes();
+    kxtest::putLe(program64, kxtest::kCharacteristicsAt, 0x0022, 2);
     const std::vector<unsigned char> text{'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 'b'};
     const std::vector<unsigned char> whole = Image(0x10b, kProviderImports).bytes();
     // Cut after the optional header's magic: the loader refuses it, the headers still say PE32.
@@ -33,6 +37,8 @@ TEST(ImageWords, TellsTheKindFromTheHeaders) {
         {"a 32-bit image", Image(0x10b, kProviderImports).bytes(), ImageKind::Pe32},
         {"a 64-bit image", Image(0x20b, kProviderImports).bytes(), ImageKind::Pe32Plus},
         {"a 32-bit image cut short", cut, ImageKind::Pe32},
+        {"a 32-bit program", program, ImageKind::Program},
+        {"a 64-bit program", program64, ImageKind::Program},
         {"text", text, ImageKind::NotPe},
         {"nothing", {}, ImageKind::NotPe},
         {"no PE signature", noSignature, ImageKind::NotPe},
@@ -56,6 +62,8 @@ TEST(ImageWords, SaysWhatTheFileIsAndWhatToDo) {
         {ImageKind::Pe32, "C:/KX\\KXFwScan.dll is a 32-bit DLL the loader refused; its headers "
                           "are sound but the rest is damaged or cut short: copy KXFwScan.dll "
                           "again from its package"},
+        {ImageKind::Program, "C:/KX\\KXFwScan.dll is a Windows program, not a DLL; give the "
+                             "path of KXFwScan.dll itself"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kxquery::badFormatSentence("C:/KX\\KXFwScan.dll", c.kind), c.sentence);

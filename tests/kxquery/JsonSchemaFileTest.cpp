@@ -34,6 +34,7 @@ nlohmann::json schemaDefinitions() {
 
 TEST(JsonSchemaFile, ListsEveryEntryStatusInTheTablesOrder) {
     std::vector<std::string> names;
+    names.reserve(std::size(kxquery::kEntryStatusNames));
     for (const kxquery::EntryStatusName& status : kxquery::kEntryStatusNames) {
         names.emplace_back(status.name);
     }

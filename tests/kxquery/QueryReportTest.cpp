@@ -191,6 +191,7 @@ TEST(DiscoveryDiagnosis, WarnsOfABinPathTheProviderWillMisread) {
         {"C:\\KX\\", std::nullopt},
         {"C:/kx/", std::nullopt},
         {"\\\\server\\kx\\", std::nullopt},
+        {"\\??\\Z:\\KX\\", std::nullopt},
         {"C:\\KX", "the bin path does not end with a backslash: the provider loads "
                    "\"C:\\KXKXFwScan.dll\""},
         {"", "the bin path is empty: the provider loads KXFwScan.dll by the system's safe search "

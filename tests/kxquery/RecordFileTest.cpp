@@ -20,7 +20,7 @@ using kxtest::RecordBuilder;
 class RecordFileTest : public ::testing::Test {
 protected:
     std::string write(const char* name, const std::string& contents) {
-        const std::string path = ::testing::TempDir() + name;
+        std::string path = ::testing::TempDir() + name;
         const kxtools::OwnedFile file = kxtools::openFile(path, "wb");
         EXPECT_NE(file, nullptr) << path;
         if (file != nullptr) {
@@ -103,12 +103,13 @@ TEST_F(RecordFileTest, GivesTheSystemsReasonForAFileItCannotRead) {
     const std::string missing = ::testing::TempDir() + "kx-no-such.record";
     EXPECT_EQ(failureFor(missing), missing + ": cannot open the record: " + std::strerror(ENOENT));
 
-    // Windows will not open a folder as a file; POSIX opens it and refuses to read it.
+    // Windows will not open a folder as a file, and its C library calls that "Permission
+    // denied"; POSIX opens it and refuses to read it.
     const std::string folder = ::testing::TempDir();
     const std::string message = failureFor(folder);
-    const std::string reasons[] = {
-        ": cannot open the record: " + std::string(std::strerror(EACCES)),
-        ": cannot read the record: " + std::string(std::strerror(EISDIR))};
+    const std::string reasons[] = {": cannot open the record: it is a folder, not a file",
+                                   ": cannot read the record: " +
+                                       std::string(std::strerror(EISDIR))};
     EXPECT_TRUE(message == folder + reasons[0] || message == folder + reasons[1]) << message;
 }
 

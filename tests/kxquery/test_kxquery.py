@@ -9,6 +9,7 @@ import re
 import resource
 import shutil
 import signal
+import subprocess
 import unittest
 
 import build_identity
@@ -16,8 +17,8 @@ import hostservices_control
 import kxfwscan_control
 import kxquery_schema
 from record_bytes import record
-from windows_program import (UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture, folder_arg,
-                             kxquery as run, windows_path)
+from windows_program import (RUNNER, UTF8_LOCALE, ScratchFolderTest, bin_dir, fixture,
+                             folder_arg, kxquery as run, windows_path)
 from windows_program import run as run_program
 
 LOG_LINE = re.compile(r"^SystemInfoFetch\.cpp\[\d+\] -> (.*)$")
@@ -35,6 +36,16 @@ def file_size_limit(size):
 
 
 class KxQueryTest(ScratchFolderTest):
+    def installed_copy(self, name, leave_out=()):
+        """kxquery's folder as a user would have it, in a folder of that name: kxquery.exe
+        there, and the build tree's files beside it but those left out."""
+        installed = os.path.join(self.folder, name)
+        os.mkdir(installed)
+        for entry in os.listdir(bin_dir()):
+            if entry not in leave_out:
+                os.symlink(os.path.join(bin_dir(), entry), os.path.join(installed, entry))
+        return installed
+
     def log_messages(self, stderr):
         return [m.group(1) for m in map(LOG_LINE.match, stderr.decode("latin-1").splitlines()) if m]
 
@@ -113,9 +124,12 @@ class KxQueryTest(ScratchFolderTest):
                     self.assertEqual(result.stdout, b"")
                     self.assertEqual(self.log_messages(result.stderr), [message])
                     lines = result.stderr.decode("latin-1").splitlines()
-                    self.assertEqual(len(lines), 2, lines)
-                    self.assertTrue(lines[1].startswith("kxquery: every key failed the same way: "))
-                    self.assertIn(diagnosis, lines[1])
+                    # A record file left in the environment is noted first.
+                    noted = kxfwscan_control.RECORD in env
+                    self.assertEqual(len(lines), 3 if noted else 2, lines)
+                    self.assertTrue(
+                        lines[-1].startswith("kxquery: every key failed the same way: "))
+                    self.assertIn(diagnosis, lines[-1])
 
     def test_a_failed_json_query_still_writes_one_document_with_its_reason(self):
         # The support workflow keeps only standard output: kxquery --all --json > values.json.
@@ -167,11 +181,7 @@ class KxQueryTest(ScratchFolderTest):
 
     def test_without_its_stand_in_services_kxquery_says_so_and_still_tells_its_version(self):
         # kxquery installed in a folder of its own, HostServices.dll left out.
-        installed = os.path.join(self.folder, "kxquery")
-        os.mkdir(installed)
-        for entry in os.listdir(bin_dir()):
-            if entry != "HostServices.dll":
-                os.symlink(os.path.join(bin_dir(), entry), os.path.join(installed, entry))
+        installed = self.installed_copy("kxquery", leave_out=["HostServices.dll"])
         program = os.path.join(installed, "kxquery.exe")
         services = windows_path(os.path.join(installed, "HostServices.dll"))
         message = ("kxquery: cannot load the stand-in host services %s: Module not found. (error "
@@ -201,6 +211,56 @@ class KxQueryTest(ScratchFolderTest):
                                           "is not kxquery's stand-in host services\n"
                                           % services).encode())
 
+    def test_a_version_dll_planted_beside_kxquery_is_never_used(self):
+        # A kxquery unpacked into a Downloads folder that holds a VERSION.dll of someone else's:
+        # here a DLL without the version functions. Wine takes its own copy first unless told
+        # to prefer the one it finds, as Windows would; Windows ignores the variable.
+        installed = self.installed_copy("Downloads")
+        shutil.copyfile(fixture("no-entry", "KXFwScan.dll"), os.path.join(installed, "VERSION.dll"))
+        result = run_program(os.path.join(installed, "kxquery.exe"), "--version",
+                             env={"WINEDLLOVERRIDES": "version=n,b"})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        provider = windows_path(os.path.join(installed, "KXProvider.dll"))
+        self.assertIn(("provider %s: FileVersion " % provider).encode(), result.stdout)
+
+    def test_a_missing_provider_is_named_missing_in_both_outputs(self):
+        # Not the loader's 126, which mostly means that a dependency is missing.
+        installed = self.installed_copy("kxquery", leave_out=["KXProvider.dll"])
+        provider = windows_path(os.path.join(installed, "KXProvider.dll"))
+        message = "cannot load the provider %s: missing" % provider
+        for args in (["KX_System.FWVersion"], ["--all", "--json"]):
+            with self.subTest(args=args):
+                result = run_program(os.path.join(installed, "kxquery.exe"), *args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr, ("kxquery: %s\n" % message).encode())
+                if "--json" in args:
+                    document = kxquery_schema.failure_document(result.stdout, result.stderr)
+                    self.assertEqual(document["failure"]["message"], [message])
+                else:
+                    self.assertEqual(result.stdout, b"")
+
+    def test_provider_is_checked_and_loaded_as_the_file_it_names(self):
+        # A relative name means the file in the current folder, where the checks look, never
+        # the provider beside kxquery.exe that LoadLibraryW would search out first.
+        shutil.copyfile(fixture("no-entry", "KXFwScan.dll"),
+                        os.path.join(self.folder, "KXProvider.dll"))
+        here = windows_path(self.folder) + "\\"
+        kxquery_exe = windows_path(os.path.join(bin_dir(), "kxquery.exe"))
+        cases = [
+            (["--provider", "KXProvider.dll", "KX_System.FWVersion"],
+             "kxquery: %sKXProvider.dll exports no TN_GetValue: it is no KX provider\n" % here),
+            (["--provider", "nowhere.dll", "KX_System.FWVersion"],
+             "--provider: %snowhere.dll: missing\n" % here),
+            (["--provider", kxquery_exe, "KX_System.FWVersion"],
+             "kxquery: cannot load the provider %s: a Windows program, not a DLL; give the path "
+             "of KXProvider.dll itself\n" % kxquery_exe),
+        ]
+        for args, first_line in cases:
+            with self.subTest(args=args):
+                result = run(*args, cwd=self.folder)
+                self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)
+                self.assertTrue(result.stderr.startswith(first_line.encode()), result.stderr)
+
     def test_missing_dependency_shows_the_diagnosis_without_the_loaders_own_lines(self):
         folder = folder_arg(fixture("missing-dependency"))
         result = run("--bin-path", folder, "KX_System.FWVersion")
@@ -217,7 +277,7 @@ class KxQueryTest(ScratchFolderTest):
         folder = windows_path(self.folder)
         cases = [(short, short + ": 447 bytes, a record has 448"),
                  (missing, missing + ": cannot open the record: No such file or directory"),
-                 (folder, folder + ": cannot open the record: Permission denied")]
+                 (folder, folder + ": cannot open the record: it is a folder, not a file")]
         for path, message in cases:
             with self.subTest(path=path):
                 query = run("--record", path, "KX_System.FWVersion")
@@ -227,6 +287,28 @@ class KxQueryTest(ScratchFolderTest):
                 self.assertEqual(explain.stderr, query.stderr)
                 self.assertEqual(query.stdout, b"")
                 self.assertEqual(self.log_messages(query.stderr), [])
+
+    def test_a_record_that_another_process_holds_open_is_named_as_held(self):
+        # The C library says "Permission denied", which sends a reader after the permissions.
+        held = windows_path(self.write_record("held.record", record()))
+        good = windows_path(self.write_record("good.record", record()))
+        message = ("kxquery: %s: cannot open the record: another process holds it open "
+                   "(sharing violation)\n" % held).encode()
+        # Closing its standard input lets it go; leaving the block waits for it to end.
+        with subprocess.Popen([*RUNNER, os.environ["KX_FILE_HOLDER"], held],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE) as holder:
+            try:
+                self.assertEqual(holder.stdout.readline().strip(), b"held")
+                for args in (["--record", held, "KX_System.FWVersion"],
+                             ["--explain", "--record", held], ["--compare", good, held]):
+                    with self.subTest(args=args):
+                        result = run(*args)
+                        self.assertEqual((result.returncode, result.stdout), (2, b""),
+                                         result.stderr)
+                        self.assertEqual(result.stderr, message)
+            finally:
+                holder.stdin.close()
+        self.assertEqual(run("--compare", good, held).returncode, 0)
 
     def test_a_query_that_throws_and_a_dll_that_is_no_provider_exit_2(self):
         no_getvalue = windows_path(fixture("no-entry", "KXFwScan.dll"))
@@ -296,8 +378,11 @@ class KxQueryTest(ScratchFolderTest):
                      env={kxfwscan_control.RECORD: windows_path(source)})
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, b"", "nothing for a script reading standard output")
-        self.assertEqual(result.stderr, b"kxquery: wrote 448 bytes to " +
-                         windows_path(captured).encode() + b"\n")
+        # The record came from the environment, which kxquery says first.
+        self.assertEqual(result.stderr, (
+            "kxquery: note: KXFWSCAN_RECORD is set, so a stand-in discovery library answers "
+            "with the record in %s, not with its sample\nkxquery: wrote 448 bytes to %s\n"
+            % (windows_path(source), windows_path(captured))).encode())
         with open(captured, "rb") as file:
             self.assertEqual(file.read(), crafted)
 
@@ -365,7 +450,7 @@ class KxQueryTest(ScratchFolderTest):
         self.assertEqual(result.returncode, 2, result.stderr)
         self.assertEqual(result.stderr.decode(), "kxquery: capture failed, nothing written: " +
                          windows_path(target) + ".partial: cannot create the temporary file: "
-                         "Permission denied\n")
+                         "it is a folder, not a file\n")
         self.assertEqual(sorted(os.listdir(self.folder)), ["blocked.record.partial"])
 
     def test_capture_refuses_json_and_record_and_writes_nothing(self):
@@ -450,6 +535,67 @@ class KxQueryTest(ScratchFolderTest):
                                      "KX_System.FWVersion", env=UTF8_LOCALE)
                 self.assertEqual((beside.returncode, beside.stdout, beside.stderr),
                                  (0, b"KX_System.FWVersion=12.0.1045.3\n", b""))
+
+    def test_a_bin_path_the_ansi_code_page_cannot_spell_is_refused_before_the_query(self):
+        # The provider takes the setting as 8-bit text: under Wine's C.UTF-8 locale the ANSI
+        # code page is 1252, in which "caf\u00e9" is spelt and "\u8a18\u9332" is "??".
+        name = "\u8a18\u9332bin"
+        folder = os.path.join(self.folder, name)
+        os.mkdir(folder)
+        shutil.copyfile(os.path.join(bin_dir(), "sample-kxfwscan", "KXFwScan.dll"),
+                        os.path.join(folder, "KXFwScan.dll"))
+        target = windows_path(os.path.join(self.folder, "kx.record"))
+        installed = self.installed_copy(os.path.join(name, "kxquery"))
+        default = windows_path(os.path.join(installed, "sample-kxfwscan")) + "\\"
+        given = folder_arg(folder)
+        cases = [
+            (None, ["--bin-path", given, "KX_System.FWVersion"], given),
+            (None, ["--bin-path", given, "--all", "--json"], given),
+            (None, ["--bin-path", given, "--capture", target], given),
+            (None, ["--bin-path", given, "--explain"], given),
+            (os.path.join(installed, "kxquery.exe"), ["KX_System.FWVersion"], default),
+        ]
+        for program, args, bin_path in cases:
+            with self.subTest(program=program, args=args):
+                if program is None:
+                    result = run(*args, env=UTF8_LOCALE)
+                else:
+                    result = run_program(program, *args, env=UTF8_LOCALE)
+                self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)
+                seen = bin_path.replace(name, "??bin")
+                self.assertEqual(result.stderr.decode("utf-8"), (
+                    "kxquery: the bin path %s has characters that the ANSI code page (1252) "
+                    "cannot represent: the provider reads the setting in that code page, and "
+                    "would get %s; give a folder whose path that code page can spell\n"
+                    % (bin_path, seen)))
+                self.assertFalse(os.path.exists(os.path.join(self.folder, "kx.record")))
+
+    def test_a_record_file_left_in_the_environment_is_noted_once_where_it_answers(self):
+        # README.txt's check of a package is kxquery --all: with KXFWSCAN_RECORD left set by a
+        # test, its values are that record's, not the sample's.
+        left = windows_path(self.write_record("left.record", record(entries=[(b"LOCL", 9)])))
+        given = windows_path(self.write_record("given.record", record(entries=[(b"LOCL", 4)])))
+        target = windows_path(os.path.join(self.folder, "kx.record"))
+        note = ("kxquery: note: KXFWSCAN_RECORD is set, so a stand-in discovery library answers "
+                "with the record in %s, not with its sample\n" % left).encode()
+        key = "KX_System.Firmware.LOCL.Flags"
+        cases = [
+            ("a query", [key], left, 1, b"=9\n"),
+            ("all keys as JSON", ["--all", "--json"], left, 1, b'"%s": "9"' % key.encode()),
+            ("a capture", ["--capture", target], left, 1, b""),
+            ("an explanation", ["--explain"], left, 1, b"LOCL"),
+            ("a query with --record, which sets it", ["--record", given, key], left, 0, b"=4\n"),
+            ("an explanation of --record", ["--explain", "--record", given], left, 0, b"LOCL"),
+            ("no bin path: no library to answer", ["--no-bin-path", key], left, 0, b""),
+            ("set empty, which the stand-in takes for unset", [key], "", 0, b"=0\n"),
+        ]
+        for name, args, variable, notes, shown in cases:
+            with self.subTest(name):
+                result = run(*args, env={kxfwscan_control.RECORD: variable})
+                self.assertEqual(result.stderr.count(b"KXFWSCAN_RECORD"), notes, result.stderr)
+                if notes:
+                    self.assertTrue(result.stderr.startswith(note), result.stderr)
+                self.assertIn(shown, result.stdout)
 
     def test_json_keys_with_quote_backslash_and_control_characters_stay_intact(self):
         keys = ['with "quotes"', "back\\slash\\", "control\x01char", "tab\tand\x1funit",

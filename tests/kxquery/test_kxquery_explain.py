@@ -414,7 +414,7 @@ class BadInputTest(ScratchFolderTest):
             (["--compare", good, missing], {},
              missing + ": cannot open the record: No such file or directory"),
             (["--compare", folder, good], {},
-             folder + ": cannot open the record: Permission denied"),
+             folder + ": cannot open the record: it is a folder, not a file"),
             (["--explain", "--record", short], {}, short + ": 447 bytes, a record has 448"),
             (["--explain", "--record", missing], {},
              missing + ": cannot open the record: No such file or directory"),

@@ -66,9 +66,10 @@ class MissingImportTest(ScratchFolderTest):
             ("a truncated provider: no import line", ["--provider", truncated], [
                 cannot_load(truncated, "Bad EXE format for %s. (error 193); %s" % (
                     truncated, truncated) + REFUSED_32_BIT)]),
+            # Named by its full path, as it is loaded.
             ("the provider's path with forward slashes",
              ["--provider", fixture_provider.replace("\\", "/")], [
-                 cannot_load(fixture_provider.replace("\\", "/"), "Module not found. (error 126)"),
+                 cannot_load(fixture_provider, "Module not found. (error 126)"),
                  "kxquery: KXProvider.dll imports KXNowhere.dll" + NOWHERE]),
             ("the discovery library's import is nowhere",
              ["--bin-path", folder_arg(fixture("missing-dependency"))], [
@@ -103,11 +104,12 @@ class MissingImportTest(ScratchFolderTest):
         library = wide_folder + "KXFwScan.dll"
         not_found = "Bad EXE format for %s. (error 193); %s"
         target = windows_path(os.path.join(self.folder, "kx.record"))
+        # A provider's headers are read before it is loaded, and named as --version names them.
         cases = [
             (["--provider", text, "KX_System.FWVersion"],
-             [cannot_load(text, not_found % (text, text) + NOT_A_DLL % "KXProvider.dll")]),
+             [cannot_load(text, NOT_A_DLL[len(" is "):] % "KXProvider.dll")]),
             (["--provider", wide, "KX_System.FWVersion"],
-             [cannot_load(wide, not_found % (wide, wide) + SIXTY_FOUR_BIT % "KXFwScan.dll")]),
+             [cannot_load(wide, SIXTY_FOUR_BIT[len(" is "):] % "KXProvider.dll")]),
             (["--bin-path", wide_folder, "KX_System.FWVersion"], [
                 "SystemInfoFetch.cpp[N] -> KX Discovery library load failed. Cause: "
                 "LoadLibrary(" + library + ") Failed. errorCode: 193",

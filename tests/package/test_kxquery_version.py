@@ -44,6 +44,7 @@ class KxQueryVersionTest(ScratchFolderTest):
         missing = windows_path(os.path.join(self.folder, "nowhere", "KXProvider.dll"))
         host_services = windows_path(os.path.join(bin_dir(), "HostServices.dll"))
         x64 = windows_path(fixture("x64", "KXFwScan.dll"))
+        program = windows_path(os.path.join(bin_dir(), "kxquery.exe"))
         unreadable = unreadable_file(self.folder)
         own = own_file_version()
         cases = [
@@ -59,6 +60,8 @@ class KxQueryVersionTest(ScratchFolderTest):
              "put the real KXProvider.dll in its place", 2),
             ("a 64-bit library", ["--provider", x64], x64, "a 64-bit DLL; a 32-bit program loads "
              "only 32-bit DLLs: use the 32-bit build of KXProvider.dll", 2),
+            ("a program", ["--provider", program], program,
+             "a Windows program, not a DLL; give the path of KXProvider.dll itself", 2),
             ("a file that cannot be read", ["--provider", unreadable or "-"], unreadable,
              "cannot be read: Permission denied", 2),
             ("a folder", ["--provider", windows_path(self.folder)], windows_path(self.folder),

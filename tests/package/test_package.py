@@ -40,7 +40,9 @@ HEADERS = ["include/%s.h" % name
 SCHEMA = "kxquery/kxquery.schema.json"
 MANUAL = "kxquery/kxquery.md"
 EXPECTED = sorted(BINARIES + LICENSES + HEADERS
-                  + [SCHEMA, MANUAL, "README.txt", "SHA256SUMS", "sbom.cdx.json"])
+                  + [SCHEMA, MANUAL, "README.txt", "LICENSE.txt", "SHA256SUMS", "sbom.cdx.json"])
+# Unpacked over the package, its checksums leave the package's as they are.
+SYMBOLS = sorted([path + ".debug" for path in BINARIES] + ["LICENSE.txt", "SHA256SUMS-symbols"])
 
 # What Windows itself provides; everything else a binary imports must lie beside it.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "version.dll",
@@ -66,16 +68,27 @@ class PackageTest(package_files.UnpackedPackages):
         self.assertEqual(self.files(self.root), EXPECTED)
 
     def test_checksums_cover_every_other_file_in_sorted_order_and_match(self):
-        with open(os.path.join(self.root, "SHA256SUMS"), encoding="ascii") as file:
-            listed = dict(reversed(line.rstrip("\n").split("  ", 1)) for line in file)
-        # Sorted, so that the file is the same from one build to the next: by the name that
-        # the install rules give each file, where those of the top folder start with "./".
-        self.assertEqual(list(listed),
-                         sorted((f for f in EXPECTED if f != "SHA256SUMS"),
-                                key=lambda path: path if "/" in path else "./" + path))
-        for path, digest in listed.items():
-            with self.subTest(path=path), open(os.path.join(self.root, path), "rb") as file:
-                self.assertEqual(sha256(file.read()).hexdigest(), digest)
+        for folder, expected, sums in ((self.root, EXPECTED, "SHA256SUMS"),
+                                       (self.symbols, SYMBOLS, "SHA256SUMS-symbols")):
+            with open(os.path.join(folder, sums), encoding="ascii") as file:
+                listed = dict(reversed(line.rstrip("\n").split("  ", 1)) for line in file)
+            # Sorted, so that the file is the same from one build to the next: by the name
+            # that the install rules give each file, where those of the top folder start
+            # with "./".
+            self.assertEqual(list(listed),
+                             sorted((f for f in expected if f != sums),
+                                    key=lambda path: path if "/" in path else "./" + path))
+            for path, digest in listed.items():
+                with self.subTest(path=path), open(os.path.join(folder, path), "rb") as file:
+                    self.assertEqual(sha256(file.read()).hexdigest(), digest)
+
+    def test_both_packages_carry_the_products_licence(self):
+        with open(os.path.join(os.environ["KX_SOURCE_DIR"], "LICENSE"), "rb") as file:
+            licence = file.read()
+        self.assertIn(b"MIT License", licence)
+        for folder in (self.root, self.symbols):
+            with self.subTest(folder), open(os.path.join(folder, "LICENSE.txt"), "rb") as file:
+                self.assertEqual(file.read(), licence)
 
     def test_every_binary_finds_what_it_imports_beside_it(self):
         for path in BINARIES:
@@ -177,7 +190,7 @@ class PackageTest(package_files.UnpackedPackages):
             self.assertEqual(run(program, "--version", cwd=copy).returncode, 0)
 
     def test_symbols_package_holds_the_debug_file_each_binary_links_to(self):
-        self.assertEqual(self.files(self.symbols), sorted(b + ".debug" for b in BINARIES))
+        self.assertEqual(self.files(self.symbols), SYMBOLS)
         for path in BINARIES:
             with self.subTest(path=path):
                 binary = PeImage(os.path.join(self.root, path))

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The package's bill of materials, sbom.cdx.json: valid CycloneDX 1.6 by CycloneDX's own
-validator (tools/sbom, which scripts/setup.sh installs from the npm registry; where it could
-not, the validation says it skipped, except under CI), every other file with the checksum
-SHA256SUMS gives it, each third-party component at the version and from the Debian package the
-build took, and a dependency graph that follows the binaries' import tables."""
+validator (sbom_validator.py), every other file with the checksum SHA256SUMS gives it, each
+third-party component at the version and from the Debian package the build took, with an
+encoded purl that names the source package and the Debian release, the runtime DLLs' Debian
+originals, the product's licence, and a dependency graph that follows the binaries' import
+tables, what is linked into them and what they load at run time."""
 
 import calendar
 import json
 import os
-import shutil
 import subprocess
 import time
 import unittest
@@ -16,11 +16,10 @@ import zipfile
 from hashlib import sha256
 
 import package_files
+import sbom_validator
 from pe_image import PeImage
 
 SBOM = "sbom.cdx.json"
-VALIDATOR = os.path.join(os.environ["KX_SOURCE_DIR"], "tools", "sbom")
-IN_CI = os.environ.get("CI") == "true"
 
 # Each library compiled in or shipped: its reference, the file of the Debian package the build
 # takes, and its licence.
@@ -38,6 +37,17 @@ LIBRARIES = [
 # The package's files that come from a component rather than from this build.
 SHIPPED = {"gcc-runtime": ["libstdc++-6.dll", "libgcc_s_dw2-1.dll"],
            "mingw-w64-runtime": ["libwinpthread-1.dll"]}
+# The runtime DLLs in the package, each a stripped copy of a Debian file.
+ORIGINALS = {"libstdc++-6.dll": "/usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++-6.dll",
+             "libgcc_s_dw2-1.dll": "/usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_s_dw2-1.dll",
+             "libwinpthread-1.dll": "/usr/i686-w64-mingw32/lib/libwinpthread-1.dll"}
+# What each binary loads at run time: the provider the machine's discovery library, which the
+# package does not ship, kxquery the provider and the services beside it.
+RUN_TIME_LOADS = {
+    "KXProvider.dll": ["load:kxfwscan.dll"],
+    "kxquery/KXProvider.dll": ["load:kxfwscan.dll"],
+    "kxquery/kxquery.exe": ["file:kxquery/KXProvider.dll", "file:kxquery/HostServices.dll"],
+}
 # What each binary built here links in, besides what it imports.
 COMPILED_IN = {
     "KXProvider.dll": {"boost-format", "mingw-w64-runtime"},
@@ -58,13 +68,20 @@ LIBSSP_LINKED = {"KXProvider.dll", "kxquery/KXProvider.dll", "kxquery/kxquery.ex
 
 
 def debian_package(owned_file):
-    """The Debian package that owns a file, with its version and architecture."""
+    """The Debian package that owns a file, with its version, its architecture and the source
+    package it is built from, with that one's version."""
     owner = subprocess.run(["dpkg-query", "-S", owned_file], capture_output=True, text=True,
                            check=True).stdout.split(":")[0]
-    version, architecture = subprocess.run(
-        ["dpkg-query", "-W", "-f=${Version} ${Architecture}", owner], capture_output=True,
-        text=True, check=True).stdout.split()
-    return owner, version, architecture
+    version, architecture, source, source_version = subprocess.run(
+        ["dpkg-query", "-W", "-f=${Version} ${Architecture} ${source:Package} ${source:Version}",
+         owner], capture_output=True, text=True, check=True).stdout.split()
+    return owner, version, architecture, source, source_version
+
+
+def os_release():
+    with open("/etc/os-release", encoding="utf-8") as file:
+        return dict(line.rstrip("\n").replace('"', "").split("=", 1)
+                    for line in file if "=" in line)
 
 
 class SbomTest(package_files.UnpackedPackages):
@@ -77,16 +94,7 @@ class SbomTest(package_files.UnpackedPackages):
         cls.depends = {d["ref"]: d["dependsOn"] for d in cls.bom["dependencies"]}
 
     def test_cyclonedx_validator_accepts_it(self):
-        node = shutil.which("node")
-        installed = os.path.isdir(os.path.join(VALIDATOR, "node_modules", "@cyclonedx"))
-        if not (node and installed):
-            reason = ("CycloneDX's validator is not installed in tools/sbom, which "
-                      "scripts/setup.sh fetches from the npm registry (build/setup-npm.log)")
-            if IN_CI:
-                self.fail(reason)
-            self.skipTest(reason)
-        result = subprocess.run([node, os.path.join(VALIDATOR, "validate-sbom.cjs"),
-                                 os.path.join(self.root, SBOM)], capture_output=True, text=True)
+        result = sbom_validator.validate(self, os.path.join(self.root, SBOM))
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_lists_every_other_file_with_the_checksum_of_sha256sums(self):
@@ -109,13 +117,21 @@ class SbomTest(package_files.UnpackedPackages):
                 if ref == "libssp" and ref not in self.components:
                     self.assertNotIn(ref, sum(self.depends.values(), []))
                     continue
-                package, version, architecture = debian_package(owned_file)
+                package, version, architecture, source, source_version = debian_package(
+                    owned_file)
                 component = self.components[ref]
                 self.assertEqual(component["type"], "library")
                 self.assertEqual(component["version"], version)
+                self.assertEqual(component["supplier"]["name"], "Debian")
                 self.assertEqual(component["licenses"], [{"expression": licence}])
-                self.assertRegex(component["purl"], "^pkg:deb/debian/%s@%s\\?arch=%s(&|$)" % (
-                    package, version.replace("+", "\\+"), architecture))
+                if source_version != version:
+                    source += "%40" + source_version
+                release = os_release()
+                self.assertEqual(component["purl"],
+                                 "pkg:deb/debian/%s@%s?arch=%s&distro=%s-%s&upstream=%s" % (
+                                     package.replace("+", "%2B"), version.replace("+", "%2B"),
+                                     architecture, release["ID"], release["VERSION_ID"],
+                                     source.replace("+", "%2B")))
                 locations = [o["location"]
                              for o in component.get("evidence", {}).get("occurrences", [])]
                 self.assertEqual(sorted(locations),
@@ -133,19 +149,56 @@ class SbomTest(package_files.UnpackedPackages):
                           for name in os.listdir(os.path.join(self.root, folder))}
                 expected = {"file:" + beside[dll] if dll in beside else "import:" + dll
                             for dll in PeImage(os.path.join(self.root, path)).imports()}
-                expected |= COMPILED_IN.get(path, set())
+                expected |= COMPILED_IN.get(path, set()) | set(RUN_TIME_LOADS.get(path, []))
                 # libssp, where the build links it statically: its failure handler is then
                 # defined in the image, as the symbols package shows.
                 if path in COMPILED_IN and STACK_PROTECTOR & PeImage(
                         os.path.join(self.symbols, path + ".debug")).defined_symbols():
                     expected.add("libssp")
                 self.assertEqual(set(self.depends["file:" + path]), expected)
+                marked = [p["value"] for p in self.components["file:" + path].get(
+                    "properties", []) if p["name"] == "kx:dependency:run-time"]
+                self.assertEqual(marked, RUN_TIME_LOADS.get(path, []))
                 self.assertEqual("libssp" in expected, path in LIBSSP_LINKED)
         refs = [c["bom-ref"] for c in self.bom["components"]]
         self.assertEqual(len(refs), len(set(refs)), "a reference given twice")
         for ref, depends in self.depends.items():
             self.assertEqual([d for d in depends + [ref]
                               if d not in self.components and d != "package"], [])
+
+    def test_the_machines_discovery_library_is_marked_as_not_shipped(self):
+        discovery = self.components["load:kxfwscan.dll"]
+        self.assertEqual(discovery["name"], "KXFwScan.dll")
+        self.assertIn({"name": "kx:shipped", "value": "false"}, discovery["properties"])
+
+    def test_runtime_dlls_name_their_debian_original_and_its_hash(self):
+        for path in SHIPPED["gcc-runtime"] + SHIPPED["mingw-w64-runtime"]:
+            for folder in ("", "kxquery/"):
+                with self.subTest(path=folder + path):
+                    component = self.components["file:" + folder + path]
+                    (ancestor,) = component["pedigree"]["ancestors"]
+                    with open(ORIGINALS[path], "rb") as file:
+                        original = sha256(file.read()).hexdigest()
+                    self.assertEqual(ancestor["hashes"],
+                                     [{"alg": "SHA-256", "content": original}])
+                    self.assertNotEqual(component["hashes"][0]["content"], original)
+                    self.assertEqual(ancestor["version"], debian_package(ORIGINALS[path])[1])
+
+    def test_names_the_product_its_licence_and_the_operating_system(self):
+        metadata = self.bom["metadata"]
+        product = metadata["component"]
+        self.assertEqual(product["licenses"], [{"license": {"id": "MIT",
+                                                            "acknowledgement": "declared"}}])
+        self.assertEqual(product["purl"], "pkg:generic/KXProvider@%s?file_name=%s" % (
+            product["version"], os.path.basename(package_files.PACKAGE)))
+        self.assertEqual(product["supplier"], metadata["supplier"])
+        self.assertIn("package_documents.py", [t["name"] for t in metadata["tools"]["components"]])
+        self.assertEqual(self.components["file:kxquery/kxquery.exe"]["purl"],
+                         product["purl"] + "#kxquery/kxquery.exe")
+        release = os_release()
+        (system,) = [c for c in self.bom["components"] if c["type"] == "operating-system"]
+        self.assertEqual((system["name"], system["version"]),
+                         (release["ID"], release["VERSION_ID"]))
 
     def test_readme_names_it(self):
         with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:

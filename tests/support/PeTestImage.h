@@ -17,7 +17,9 @@
 namespace kxtest {
 
 inline constexpr std::size_t kPeAt = 0x80;
+inline constexpr std::size_t kCharacteristicsAt = kPeAt + 22;
 inline constexpr std::size_t kOptionalAt = kPeAt + 24;
+inline constexpr std::uint16_t kDllCharacteristics = 0x2102; // a 32-bit executable DLL
 inline constexpr std::size_t kRawAt = 0x200;
 inline constexpr std::uint32_t kSectionAddress = 0x1000;
 inline constexpr std::size_t kDescriptorSize = 20;
@@ -77,6 +79,7 @@ struct PeImage {
         putLe(image, kPeAt + 4, 0x14c, 2);
         putLe(image, kPeAt + 6, 1, 2);
         putLe(image, kPeAt + 20, static_cast<std::uint32_t>(optionalSize()), 2);
+        putLe(image, kCharacteristicsAt, kDllCharacteristics, 2);
         putLe(image, kOptionalAt, magic, 2);
         putLe(image, directoriesAt() - 4, 16, 4);
         putLe(image, directoriesAt() + 8, kSectionAddress + static_cast<std::uint32_t>(tableAt), 4);

@@ -24,6 +24,8 @@ TEST(LibrarySearch, EachKindOfPathGetsItsSearch) {
         {"\\\\server\\share\\KXFwScan.dll", LibraryPathKind::FullPath, kLibraryFolderFirst},
         {"\\\\?\\C:\\KX\\KXFwScan.dll", LibraryPathKind::FullPath, kLibraryFolderFirst},
         {"//server/share/KXFwScan.dll", LibraryPathKind::FullPath, kLibraryFolderFirst},
+        {"\\??\\Z:\\KX\\KXFwScan.dll", LibraryPathKind::FullPath, kLibraryFolderFirst},
+        {"\\??KXFwScan.dll", LibraryPathKind::FromDriveRoot, kLibraryFolderFirst},
         {".\\KXFwScan.dll", LibraryPathKind::Relative, kLibraryFolderFirst},
         {"..\\KX\\KXFwScan.dll", LibraryPathKind::Relative, kLibraryFolderFirst},
         {"sub\\KXFwScan.dll", LibraryPathKind::Relative, kLibraryFolderFirst},

@@ -13,6 +13,8 @@
 //     try { return run(options); }
 //     catch (const Failure& failure) { return reportFailure(failure, std::cerr); }
 
+#include "tools/common/files/OwnedFile.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -68,6 +70,13 @@ inline int reportFailure(const Failure& failure, std::ostream& err) {
 // "a.record: cannot open the record: No such file or directory".
 inline std::string fileError(const std::string& path, std::string_view doing, int error) {
     return path + ": cannot " + std::string(doing) + ": " + std::strerror(error);
+}
+
+// The same for a file that kxtools::openFile could not open, read at once after it failed, in
+// the words of kxtools::openFailure: "a.record: cannot open the record: another process holds
+// it open (sharing violation)".
+inline std::string openError(const std::string& path, std::string_view doing, int error) {
+    return path + ": cannot " + std::string(doing) + ": " + kxtools::openFailure(path, error);
 }
 
 } // namespace kxquery

@@ -24,15 +24,6 @@
 namespace kxquery {
 namespace {
 
-// The provider is loaded as it loads the discovery library, which takes a full path: one the
-// user gave relative is read against the current folder, as the file checked before it is.
-std::wstring fullPath(const std::wstring& path) {
-    const DWORD capacity = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full(capacity, L'\0');
-    full.resize(GetFullPathNameW(path.c_str(), capacity, full.data(), nullptr));
-    return full.empty() ? path : full;
-}
-
 std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::string>& keys,
                             const hostservices::ControlTable& host, std::vector<QueryLog>& logs) {
     std::vector<Answer> answers;
@@ -82,14 +73,13 @@ int askProvider(const QueryRequest& request, std::optional<StandinServices>& ser
         host.clearSetting(kx::kBinPathSetting);
     }
 
-    requireProviderAbi(request.provider);
-    const std::wstring providerPath = fullPath(kxtools::wideText(request.provider));
+    requireLoadableProvider(request.provider);
     DWORD error = ERROR_SUCCESS;
     const std::unique_ptr<kx::DynamicLibrary> provider =
-        kx::DynamicLibrary::load(providerPath, error);
+        kx::DynamicLibrary::load(kxtools::wideText(request.provider), error);
     if (!provider) {
         throw Failure(refusedLoadSentence("cannot load the provider " + request.provider,
-                                          kxtools::utf8Text(providerPath), error, std::nullopt));
+                                          request.provider, error, std::nullopt));
     }
     const auto getValue = provider->getFunction<kx::GetValueFn>(kx::kGetValueExportName);
     if (getValue == nullptr) {

@@ -52,7 +52,7 @@ void writeAtomically(const std::string& target, const void* bytes, std::size_t s
         errno = 0;
         kxtools::OwnedFile file = kxtools::openFile(temporary, "wb");
         if (!file) {
-            throw Failure(fileError(temporary, "create the temporary file", errno));
+            throw Failure(openError(temporary, "create the temporary file", errno));
         }
         errno = 0;
         const bool written =

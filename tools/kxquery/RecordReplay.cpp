@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "discovery/DiscoveryNames.h"
 #include "standins/kxfwscan/KXFwScanControl.h"
+#include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
 #include "tools/common/files/WideText.h"
 #include "tools/kxquery/record/RecordFile.h"
@@ -12,20 +13,10 @@
 namespace kxquery {
 namespace {
 
-// The absolute path that a loader makes of path: "/" as "\", "." and ".." resolved.
-std::wstring fullPath(const std::string& path) {
-    const std::wstring wide = kxtools::wideText(path);
-    std::wstring full(32768, L'\0');
-    const DWORD length =
-        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    full.resize(length < full.size() ? length : 0);
-    return full.empty() ? wide : full;
-}
-
 // Windows compares file names without regard to case.
 bool sameFile(const std::string& first, const std::string& second) {
-    const std::wstring a = fullPath(first);
-    const std::wstring b = fullPath(second);
+    const std::wstring a = kxtools::fullWidePath(first);
+    const std::wstring b = kxtools::fullWidePath(second);
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
@@ -43,6 +34,17 @@ void requireStandinForReplay(const std::string& binPath, const std::string& reco
                   standin + ", and --bin-path names another, " + named +
                   ", which would answer with its own machine's values: leave out --bin-path, "
                   "or leave out --record to ask that library");
+}
+
+std::optional<std::string> recordFromEnvironment(const std::string& record) {
+    const std::wstring name = kxtools::wideText(KXFWSCAN_RECORD_VARIABLE);
+    const DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+    if (!record.empty() || size <= 1) {
+        return std::nullopt;
+    }
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name.c_str(), value.data(), size));
+    return kxtools::utf8Text(value);
 }
 
 void replayRecord(const std::string& record) {

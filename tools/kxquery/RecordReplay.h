@@ -5,6 +5,7 @@
 // own machine's values, not the record's, so --record with such a --bin-path is refused, in a
 // query and in --explain alike.
 
+#include <optional>
 #include <string>
 
 namespace kxquery {
@@ -16,5 +17,11 @@ void requireStandinForReplay(const std::string& binPath, const std::string& reco
 // Checks the record file, with the same words as --explain --record, and has the stand-in
 // discovery library replay it; nothing without a record.
 void replayRecord(const std::string& record);
+
+// The file that KXFWSCAN_RECORD names in kxquery's environment where record (--record) is
+// empty: a stand-in discovery library answers with it rather than with its sample, values a
+// user who left the variable set would take for the machine's. None where the variable is
+// unset or empty, which the stand-in takes for unset, or where --record sets it.
+std::optional<std::string> recordFromEnvironment(const std::string& record);
 
 } // namespace kxquery

@@ -9,10 +9,13 @@
 #include "discovery/DiscoveryNames.h"
 #include "provider/interface/KXProvider.h"
 #include "provider/interface/KxSystemInfo.h"
+#include "standins/kxfwscan/KXFwScanControl.h"
+#include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
-#include "tools/common/files/OwnedFile.h"
+#include "tools/common/files/WideText.h"
 #include "tools/kxquery/console/OutputStyle.h"
 #include "tools/kxquery/console/WindowsText.h"
+#include "tools/kxquery/image/ProviderAbi.h"
 #include "tools/kxquery/image/ProviderVersion.h"
 #include "tools/kxquery/query/DiscoveryDiagnosis.h"
 #include "tools/kxquery/query/KeyCatalog.h"
@@ -23,7 +26,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
@@ -111,15 +113,23 @@ Mode modeOf(const CLI::App& app) {
     return Mode::Query;
 }
 
-// CLI11's ExistingFile accepts files that exist but cannot be opened. A named function, not a
-// lambda: clang-cl names this anonymous namespace after the source's absolute path, and a
-// lambda's type would carry that name into the RTTI of the binary.
-std::string readableFileError(const std::string& path) {
-    errno = 0;
-    return kxtools::openFile(path, "rb") ? std::string()
-                                         : kxquery::fileError(path, "open it", errno);
+// --provider as the full path that is checked, reported and loaded: LoadLibraryW would search
+// its DLL folders for a relative name, kxquery's own first, not the current folder where the
+// checks look. Named functions, not lambdas: clang-cl names this anonymous namespace after the
+// source's absolute path, and a lambda's type would carry that name into the RTTI of the binary.
+std::string madeFull(std::string& path) {
+    path = kxtools::fullPath(path);
+    return std::string();
 }
-const CLI::Validator kReadableFile(readableFileError, "FILE");
+const CLI::Validator kFullPath(madeFull, "", "full path");
+
+// CLI11's ExistingFile accepts files that exist but cannot be opened, and folders. What the
+// file holds is the query's to check, which answers with --json as well.
+std::string providerFileError(const std::string& path) {
+    const std::string problem = kxquery::providerFileProblem(path);
+    return problem.empty() ? problem : path + ": " + problem;
+}
+const CLI::Validator kProviderFile(providerFileError, "FILE");
 
 void defineOptions(CLI::App& app, Options& options) {
     const std::string folder = kxtools::programFolder();
@@ -135,7 +145,8 @@ void defineOptions(CLI::App& app, Options& options) {
         ->capture_default_str();
     app.add_option("--provider", options.provider, "The provider DLL to load")
         ->capture_default_str()
-        ->check(kReadableFile);
+        ->transform(kFullPath)
+        ->check(kProviderFile);
     app.add_option("--record", options.record,
                    "Replay this captured 448-byte record through the stand-in discovery library");
     CLI::Option_group* modeFlags =
@@ -160,17 +171,40 @@ void defineOptions(CLI::App& app, Options& options) {
     app.footer(kxquery::helpFooter());
 }
 
-// What the provider will make of the bin path, where that is not what was probably meant.
-void warnAboutBinPath(const std::string& binPath) {
+// The provider takes the setting as 8-bit text of the ANSI code page (kxtools::ansiText): a
+// folder named in characters that page lacks reaches it under another name, where the load
+// fails with advice for a missing library, or finds another folder's.
+void requireAnsiBinPath(const std::string& binPath) {
+    const std::string seen = kxtools::ansiRoundTrip(binPath);
+    if (seen != binPath) {
+        throw Failure("the bin path " + binPath + " has characters that the ANSI code page (" +
+                      std::to_string(GetACP()) +
+                      ") cannot represent: the provider reads the setting in that code page, "
+                      "and would get " +
+                      seen + "; give a folder whose path that code page can spell");
+    }
+}
+
+// Before a run that asks the discovery library: refuses a bin path that the provider cannot
+// be given, warns of what it will make of one where that is not what was probably meant, and
+// says once when a stand-in will answer with a record file left in the environment.
+void checkDiscovery(const Options& options) {
+    requireAnsiBinPath(options.binPath);
     const std::optional<std::string> warning =
-        kxquery::binPathWarning(binPath, kx::kDiscoveryLibraryName);
+        kxquery::binPathWarning(options.binPath, kx::kDiscoveryLibraryName);
     if (warning) {
         std::cerr << "kxquery: warning: " << *warning << '\n';
+    }
+    const std::optional<std::string> record = kxquery::recordFromEnvironment(options.record);
+    if (record) {
+        std::cerr << "kxquery: note: " KXFWSCAN_RECORD_VARIABLE " is set, so a stand-in "
+                     "discovery library answers with the record in "
+                  << *record << ", not with its sample\n";
     }
 }
 
 int runCapture(const Options& options) {
-    warnAboutBinPath(options.binPath);
+    checkDiscovery(options);
     try {
         kxquery::captureRecord(options.binPath, options.capture);
     } catch (const Failure& failure) {
@@ -192,7 +226,7 @@ int runCompare(const Options& options, const kxquery::RecordOutput& output) {
 
 int runExplain(const Options& options, const kxquery::RecordOutput& output) {
     if (options.record.empty()) {
-        warnAboutBinPath(options.binPath);
+        checkDiscovery(options);
     }
     kxquery::requireStandinForReplay(options.binPath, options.record);
     return kxquery::runExplain(options.binPath, options.record, output);
@@ -221,7 +255,7 @@ int run(const Options& options, Mode mode) {
     case Mode::Query:
         break;
     }
-    warnAboutBinPath(options.binPath);
+    checkDiscovery(options);
     return runQueries(options, style.escapeValues, options.binPath);
 }
 

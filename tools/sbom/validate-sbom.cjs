@@ -1,6 +1,10 @@
 // Validates CycloneDX 1.6 JSON bills of materials with CycloneDX's own library and its strict
-// JSON Schema (package.json pins both), then what the schema leaves as free text: each
-// licence expression must parse as SPDX, and each purl as a package URL.
+// JSON Schema (package.json pins both), then what the schema leaves open: each licence
+// expression must parse as SPDX, and each purl as a package URL whose name, version and
+// qualifier values are percent-encoded as the purl specification says; NTIA's minimum
+// elements must be there (the document's authors and time, and each component's supplier or
+// manufacturer, name and version); and each reference of the dependency graph must name a
+// component.
 // Usage: node validate-sbom.cjs FILE...
 // Prints each problem as FILE: PROBLEM. Exit status: 0 when every file is valid, 1 when one is
 // not, 2 when a file cannot be read or the validator cannot start.
@@ -22,9 +26,53 @@ function* allComponents(components) {
   }
 }
 
-function freeTextProblems(bom) {
+// What a purl's name, version and qualifier values may hold unencoded: the unreserved
+// characters, and the colon, which the specification leaves as it is.
+const ENCODED_PART = /^(?:[A-Za-z0-9._~:-]|%[0-9A-F]{2})*$/;
+
+// The parts of a purl that are not percent-encoded as they should be (a raw "+" in a Debian
+// version, for one).
+function unencodedParts(purl) {
+  const [rest] = purl.split("#");
+  const [path, query] = rest.split("?");
+  const at = path.lastIndexOf("@");
+  const end = at < 0 ? path.length : at;
+  const parts = [path.slice(path.lastIndexOf("/", end) + 1, end), path.slice(end + 1)];
+  for (const qualifier of query ? query.split("&") : []) {
+    parts.push(qualifier.slice(qualifier.indexOf("=") + 1));
+  }
+  return parts.filter((part) => !ENCODED_PART.test(part));
+}
+
+// What NTIA's minimum elements need of each component.
+function missingElements(component) {
+  const missing = [];
+  if (!component.supplier && !component.manufacturer) missing.push("supplier");
+  for (const element of ["name", "version"]) {
+    if (!component[element]) missing.push(element);
+  }
+  return missing;
+}
+
+function documentProblems(bom) {
   const problems = [];
-  for (const component of allComponents(bom.components)) {
+  const metadata = bom.metadata || {};
+  for (const element of ["timestamp", "authors", "component"]) {
+    if (!metadata[element]) problems.push(`metadata: no ${element}`);
+  }
+  const components = [...allComponents(bom.components)];
+  if (metadata.component) components.unshift(metadata.component);
+  const refs = new Set(components.map((component) => component["bom-ref"]));
+  for (const dependency of bom.dependencies || []) {
+    for (const ref of [dependency.ref, ...(dependency.dependsOn || [])]) {
+      if (!refs.has(ref)) problems.push(`dependencies: '${ref}' names no component`);
+    }
+  }
+  for (const component of components) {
+    const missing = missingElements(component);
+    if (missing.length > 0) {
+      problems.push(`${component["bom-ref"]}: no ${missing.join(", no ")}`);
+    }
     for (const licence of component.licenses || []) {
       if (licence.expression === undefined) continue;
       try {
@@ -36,6 +84,9 @@ function freeTextProblems(bom) {
     if (component.purl !== undefined) {
       try {
         PackageURL.fromString(component.purl);
+        for (const part of unencodedParts(component.purl)) {
+          problems.push(`${component["bom-ref"]}: purl '${component.purl}': '${part}' is not percent-encoded`);
+        }
       } catch (error) {
         problems.push(`${component["bom-ref"]}: purl '${component.purl}': ${error.message}`);
       }
@@ -53,7 +104,7 @@ async function main(files) {
   for (const file of files) {
     const text = readFileSync(file, "utf8");
     const errors = await validator.validate(text);
-    const problems = errors === null ? freeTextProblems(JSON.parse(text))
+    const problems = errors === null ? documentProblems(JSON.parse(text))
                                      : errors.map((error) => JSON.stringify(error));
     for (const problem of problems) {
       console.log(`${file}: ${problem}`);

@@ -22,4 +22,10 @@ using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 // cannot. On Windows the path goes to the wide API, so names in any language open.
 OwnedFile openFile(const std::string& path, const char* mode);
 
+// Why openFile could not open path, read at once after it failed, with error the errno it
+// left: "it is a folder, not a file", "another process holds it open (sharing violation)", or
+// the C library's words for error. The C library says "Permission denied" for both of the
+// first two on Windows, which sends a reader after the file's permissions.
+std::string openFailure(const std::string& path, int error);
+
 } // namespace kxtools

@@ -33,4 +33,16 @@ std::string ansiText(std::string_view utf8) {
     return codePageText(CP_ACP, wideText(utf8));
 }
 
+std::string ansiRoundTrip(std::string_view utf8) {
+    const std::string ansi = ansiText(utf8);
+    if (ansi.empty()) {
+        return std::string();
+    }
+    const int size = static_cast<int>(ansi.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), length);
+    return utf8Text(wide);
+}
+
 } // namespace kxtools

@@ -21,4 +21,8 @@ std::string codePageText(UINT codePage, std::wstring_view wide);
 // it; characters that page lacks become '?', as they always did on the 8-bit command line.
 std::string ansiText(std::string_view utf8);
 
+// That text back in UTF-8: the name an 8-bit API sees, which differs from utf8 where the ANSI
+// code page lacks a character ("記録" as "??", "ā" as the look-alike "a").
+std::string ansiRoundTrip(std::string_view utf8);
+
 } // namespace kxtools

@@ -12,7 +12,7 @@ struct KindWords {
     std::string_view adviceAfterName;
 };
 
-constexpr std::array<KindWords, 3> kKindWords{{
+constexpr std::array<KindWords, 4> kKindWords{{
     {ImageKind::Pe32Plus, "a 64-bit DLL",
      "a 32-bit program loads only 32-bit DLLs: use the 32-bit build of ", ""},
     {ImageKind::NotPe, "not a Windows DLL", "the file holds no Windows image: put the real ",
@@ -20,6 +20,7 @@ constexpr std::array<KindWords, 3> kKindWords{{
     {ImageKind::Pe32, "a 32-bit DLL the loader refused",
      "its headers are sound but the rest is damaged or cut short: copy ",
      " again from its package"},
+    {ImageKind::Program, "a Windows program, not a DLL", "give the path of ", " itself"},
 }};
 
 std::string_view baseName(std::string_view path) {

@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t kPeHeaderPointer = 0x3c;
 constexpr std::size_t kSectionCountAt = 4 + 2;
 constexpr std::size_t kOptionalSizeAt = 4 + 16;
+constexpr std::size_t kCharacteristicsAt = 4 + 18;
 constexpr std::size_t kOptionalHeaderAt = 4 + 20;
+constexpr std::uint16_t kImageFileDll = 0x2000; // IMAGE_FILE_DLL, among the characteristics
 constexpr std::uint16_t kPe32Magic = 0x10b;
 constexpr std::uint16_t kPe32PlusMagic = 0x20b;
 constexpr std::size_t kImportDirectory = 1;
@@ -137,6 +139,10 @@ ImageKind imageKind(const std::vector<unsigned char>& image) {
     const OptionalLayout* layout = peHeader ? optionalLayoutOf(file, *peHeader) : nullptr;
     if (layout == nullptr) {
         return ImageKind::NotPe;
+    }
+    const auto characteristics = file.read16(std::uint64_t{*peHeader} + kCharacteristicsAt);
+    if (!characteristics || (*characteristics & kImageFileDll) == 0) {
+        return ImageKind::Program;
     }
     return layout->magic == kPe32Magic ? ImageKind::Pe32 : ImageKind::Pe32Plus;
 }

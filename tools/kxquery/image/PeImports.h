@@ -14,8 +14,10 @@
 namespace kxquery {
 
 // What the headers say an image is, for the words on a DLL the loader refused as "bad EXE
-// format" (193): no PE image at all, a 32-bit one (PE32), or a 64-bit one (PE32+).
-enum class ImageKind { NotPe, Pe32, Pe32Plus };
+// format" (193) and on a file named as the provider: no PE image at all, a 32-bit DLL (PE32), a
+// 64-bit one (PE32+), or a program (an image without the DLL flag, of either width), which
+// LoadLibrary maps without complaint but which exports no provider.
+enum class ImageKind { NotPe, Pe32, Pe32Plus, Program };
 
 ImageKind imageKind(const std::vector<unsigned char>& image);
 

@@ -1,21 +1,19 @@
 #include "ProviderVersion.h"
 
-#include "ImageFile.h"
-#include "ImageWords.h"
 #include "KxVersion.h"
 #include "ProviderAbi.h"
-#include "provider/interface/KXProvider.h"
-#include "tools/common/files/OwnedFile.h"
+#include "discovery/DynamicLibrary.h"
 #include "tools/common/files/WideText.h"
 #include "tools/kxquery/Failure.h"
+#include "tools/kxquery/console/WindowsText.h"
 
 #include <CLI/CLI.hpp>
 
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +23,35 @@ namespace {
 
 constexpr DWORD kFixedInfoSignature = 0xFEEF04BD;
 
+// System32's VERSION.dll by its full path. A bare name would take any module of that name
+// already loaded, wherever it came from (under Wine, user32 imports it).
+std::wstring systemVersionLibrary() {
+    std::wstring folder(MAX_PATH, L'\0');
+    const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+    folder.resize(length < folder.size() ? length : 0);
+    return folder + L"\\version.dll";
+}
+
+// VERSION.dll is no KnownDLL: imported, it would be looked for first in kxquery's own folder,
+// where a copy planted beside a kxquery unpacked into Downloads would run. So it is loaded
+// from System32 alone, by its full path as every library is loaded (its imports from System32
+// first), when --version needs it, and its functions typed by their declarations.
+struct VersionApi {
+    DWORD loadError = ERROR_SUCCESS;
+    std::unique_ptr<kx::DynamicLibrary> module =
+        kx::DynamicLibrary::load(systemVersionLibrary(), loadError);
+    decltype(&GetFileVersionInfoSizeW) infoSize =
+        function<decltype(&GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
+    decltype(&GetFileVersionInfoW) info =
+        function<decltype(&GetFileVersionInfoW)>("GetFileVersionInfoW");
+    decltype(&VerQueryValueW) queryValue = function<decltype(&VerQueryValueW)>("VerQueryValueW");
+
+    template <typename Function> Function function(const char* name) const {
+        return module ? module->getFunction<Function>(name) : nullptr;
+    }
+    bool loaded() const { return infoSize != nullptr && info != nullptr && queryValue != nullptr; }
+};
+
 std::string versionText(DWORD mostSignificant, DWORD leastSignificant) {
     return std::to_string(HIWORD(mostSignificant)) + "." + std::to_string(LOWORD(mostSignificant)) +
            "." + std::to_string(HIWORD(leastSignificant)) + "." +
@@ -33,10 +60,10 @@ std::string versionText(DWORD mostSignificant, DWORD leastSignificant) {
 
 // A string of the version resource in its first language (UTF-8), or an empty text without
 // it. The wide API counts the string's length in characters; the text ends at its first NUL.
-std::string versionString(std::vector<char>& data, const char* name) {
+std::string versionString(const VersionApi& api, std::vector<char>& data, const char* name) {
     void* block = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &block, &length) ||
+    if (!api.queryValue(data.data(), L"\\VarFileInfo\\Translation", &block, &length) ||
         length < 2 * sizeof(WORD)) {
         return std::string();
     }
@@ -44,7 +71,7 @@ std::string versionString(std::vector<char>& data, const char* name) {
     char path[64];
     std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation[0],
                   translation[1], name);
-    if (!VerQueryValueW(data.data(), kxtools::wideText(path).c_str(), &block, &length) ||
+    if (!api.queryValue(data.data(), kxtools::wideText(path).c_str(), &block, &length) ||
         length == 0) {
         return std::string();
     }
@@ -52,35 +79,41 @@ std::string versionString(std::vector<char>& data, const char* name) {
     return kxtools::utf8Text(text.substr(0, text.find(L'\0')));
 }
 
-// "FileVersion 1.0.0.0 (C++ ABI: ...)" from the file's version resource, or an empty text
-// when it has none.
+// "FileVersion 1.0.0.0 (C++ ABI: ...)" from the file's version resource, or why there is none.
 std::string fileVersion(const std::wstring& path) {
+    const VersionApi api;
+    if (!api.loaded()) {
+        return "its version resource cannot be read: System32's version.dll " +
+               (api.module ? std::string("lacks the version functions")
+                           : "did not load: " + systemMessage(api.loadError, "version.dll"));
+    }
+    const std::string none = "carries no version resource";
     DWORD unused = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
+    const DWORD size = api.infoSize(path.c_str(), &unused);
     if (size == 0) {
-        return std::string();
+        return none;
     }
     std::vector<char> data(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) {
-        return std::string();
+    if (!api.info(path.c_str(), 0, size, data.data())) {
+        return none;
     }
     void* block = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\", &block, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
-        return std::string();
+    if (!api.queryValue(data.data(), L"\\", &block, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+        return none;
     }
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(block);
     if (info->dwSignature != kFixedInfoSignature) {
-        return std::string();
+        return none;
     }
     // Builds older than the Comments say nothing of their C++ interface.
-    const std::string build = versionString(data, "Comments");
+    const std::string build = versionString(api, data, "Comments");
     return "FileVersion " + versionText(info->dwFileVersionMS, info->dwFileVersionLS) +
            (build.empty() ? ", its build not named" : " (" + build + ")");
 }
 
 // The provider's line, and whether it names a provider that no host of this build could load:
-// missing, unreadable, no 32-bit Windows image or of the other C++ interface.
+// missing, unreadable, no 32-bit Windows DLL or of the other C++ interface.
 struct ProviderLine {
     std::string text;
     bool unusable;
@@ -88,26 +121,14 @@ struct ProviderLine {
 
 ProviderLine providerLine(const std::string& path) {
     const std::string subject = "provider " + path + ": ";
-    const std::wstring widePath = kxtools::wideText(path);
-    const DWORD attributes = GetFileAttributesW(widePath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return {subject + "missing", true};
+    for (const auto problemOf : {providerFileProblem, providerImageProblem}) {
+        const std::string problem = problemOf(path);
+        if (!problem.empty()) {
+            return {subject + problem, true};
+        }
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return {subject + "a folder, not a file", true};
-    }
-    errno = 0;
-    if (!kxtools::openFile(path, "rb")) {
-        return {subject + "cannot be read: " + std::strerror(errno), true};
-    }
-    const ImageKind kind = imageKind(readImageFile(path));
-    if (kind != ImageKind::Pe32) {
-        const ImageWords words = imageWords(kind, kx::kProviderLibraryName);
-        return {subject + words.what + "; " + words.advice, true};
-    }
-    const std::string version = fileVersion(widePath);
     const std::string refusal = providerAbiRefusal(path);
-    return {subject + (version.empty() ? "carries no version resource" : version) +
+    return {subject + fileVersion(kxtools::wideText(path)) +
                 (refusal.empty() ? "" : "\n" + refusal),
             !refusal.empty()};
 }

@@ -61,6 +61,8 @@ std::string storedSpelling(std::uint32_t storedCode) {
 
 std::vector<std::string> allKeys() {
     std::vector<std::string> keys;
+    keys.reserve(std::size(kx::kFixedKeys) +
+                 std::size(kx::kComponentCodes) * std::size(kx::kComponentFields));
     for (const kx::FixedKey& fixed : kx::kFixedKeys) {
         keys.emplace_back(fixed.keyText);
     }

@@ -26,7 +26,7 @@ kx::KxSystemInfo readRecordFile(const std::string& path) {
     errno = 0;
     const kxtools::OwnedFile file = kxtools::openFile(path, "rb");
     if (!file) {
-        throw Failure(fileError(path, "open the record", errno));
+        throw Failure(openError(path, "open the record", errno));
     }
     // One byte more than a record, to tell a longer file from an exact one.
     unsigned char contents[sizeof(kx::KxSystemInfo) + 1];

@@ -33,7 +33,7 @@ struct Line {
     std::string annotation;
 };
 
-std::string padLeft(std::string text, std::size_t width) {
+std::string padLeft(const std::string& text, std::size_t width) {
     return std::string(width - std::min(width, text.size()), ' ') + text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Owns one loaded library and releases it on destruction.
+// Owns one loaded library and releases it on destruction: the one way this project loads a
+// library, for the provider, kxquery, kxbench and the tests alike.
 
 #include <windows.h>
 
@@ -18,6 +19,11 @@ public:
     // dialogs are suppressed for the calling thread; its error mode is restored after, and the
     // process's is never touched.
     static std::unique_ptr<DynamicLibrary> load(const std::string& path, std::string& errorText);
+    // The same load, for callers that word a refusal themselves: null with the loader's error
+    // code in errorCode (left alone on success). The UTF-16 path reaches folders whose names
+    // the ANSI code page cannot spell.
+    static std::unique_ptr<DynamicLibrary> load(const std::string& path, DWORD& errorCode);
+    static std::unique_ptr<DynamicLibrary> load(const std::wstring& path, DWORD& errorCode);
 
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
@@ -34,6 +40,9 @@ public:
 
 private:
     explicit DynamicLibrary(HMODULE module) : module_(module) {}
+
+    template <typename Text>
+    static std::unique_ptr<DynamicLibrary> loadOwned(const Text& path, DWORD& errorCode);
 
     HMODULE module_;
 };

@@ -27,35 +27,56 @@ constexpr std::array<KindFlags, 4> kLoadFlags{{
 // Windows spells it.
 constexpr std::string_view kNtPathPrefix = "\\??\\";
 
-bool isSeparator(char character) {
-    return character == '\\' || character == '/';
+template <typename Char> bool isSeparator(Char character) {
+    return character == Char('\\') || character == Char('/');
 }
 
-} // namespace
+template <typename Char> bool hasNtPathPrefix(std::basic_string_view<Char> path) {
+    return path.size() >= kNtPathPrefix.size() &&
+           std::equal(kNtPathPrefix.begin(), kNtPathPrefix.end(), path.begin(),
+                      [](char prefix, Char character) { return Char(prefix) == character; });
+}
 
-LibraryPathKind libraryPathKind(std::string_view path) {
+template <typename Char> LibraryPathKind pathKind(std::basic_string_view<Char> path) {
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
         return LibraryPathKind::FullPath; // a server's share or a device path
     }
-    if (path.substr(0, kNtPathPrefix.size()) == kNtPathPrefix) {
+    if (hasNtPathPrefix(path)) {
         return LibraryPathKind::FullPath; // the loader takes it as the object path it is
     }
     if (!path.empty() && isSeparator(path[0])) {
         return LibraryPathKind::FromDriveRoot;
     }
-    if (path.size() >= 2 && path[1] == ':') {
+    if (path.size() >= 2 && path[1] == Char(':')) {
         return path.size() >= 3 && isSeparator(path[2]) ? LibraryPathKind::FullPath
                                                         : LibraryPathKind::Relative;
     }
-    return std::any_of(path.begin(), path.end(), isSeparator) ? LibraryPathKind::Relative
-                                                              : LibraryPathKind::FileName;
+    return std::any_of(path.begin(), path.end(), isSeparator<Char>) ? LibraryPathKind::Relative
+                                                                    : LibraryPathKind::FileName;
 }
 
-std::uint32_t libraryLoadFlags(std::string_view path) {
-    const LibraryPathKind kind = libraryPathKind(path);
+std::uint32_t flagsOf(LibraryPathKind kind) {
     return std::find_if(kLoadFlags.begin(), kLoadFlags.end(),
                         [kind](const KindFlags& entry) { return entry.kind == kind; })
         ->flags;
+}
+
+} // namespace
+
+LibraryPathKind libraryPathKind(std::string_view path) {
+    return pathKind(path);
+}
+
+LibraryPathKind libraryPathKind(std::wstring_view path) {
+    return pathKind(path);
+}
+
+std::uint32_t libraryLoadFlags(std::string_view path) {
+    return flagsOf(pathKind(path));
+}
+
+std::uint32_t libraryLoadFlags(std::wstring_view path) {
+    return flagsOf(pathKind(path));
 }
 
 } // namespace kx

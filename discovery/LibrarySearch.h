@@ -3,7 +3,7 @@
 // Where the loader may look for the discovery library and for the DLLs it imports, chosen by
 // the kind of path that names the library. Never the current folder, never PATH: a DLL planted
 // there must not run inside the host. Portable, so that the rules are tested natively; the
-// Windows code hands the flags to LoadLibraryExA.
+// Windows code hands the flags to LoadLibraryEx.
 
 #include <cstdint>
 #include <string_view>
@@ -18,8 +18,9 @@ enum class LibraryPathKind {
     FromDriveRoot, // "\KX\KXFwScan.dll": from the root of the current folder's drive
 };
 
-// Windows' reading of the path, '/' and '\' alike.
+// Windows' reading of the path, '/' and '\' alike; in UTF-16 as in 8-bit text.
 LibraryPathKind libraryPathKind(std::string_view path);
+LibraryPathKind libraryPathKind(std::wstring_view path);
 
 // LoadLibraryExA's search flags, with the Windows SDK's values (the Windows code checks them
 // against its headers).
@@ -28,5 +29,6 @@ constexpr std::uint32_t kSearchDefaultFolders = 0x00001000; // LOAD_LIBRARY_SEAR
 
 // The flags to load the library at path with.
 std::uint32_t libraryLoadFlags(std::string_view path);
+std::uint32_t libraryLoadFlags(std::wstring_view path);
 
 } // namespace kx

@@ -15,9 +15,9 @@
 
 namespace kx {
 namespace {
-
 constexpr std::size_t kTypicalPathCapacity = 260; // MAX_PATH
-
+// The setting's name as the host's getValue takes it: made once, not on every query.
+const std::string kBinPathName(kBinPathSetting);
 } // namespace
 
 bool fetchSystemInfo(KxSystemInfo& record) {
@@ -28,8 +28,8 @@ bool fetchSystemInfo(KxSystemInfo& record) {
     // allocation instead of three, which matters where the host's heap is contended.
     std::string libraryPath;
     libraryPath.reserve(kTypicalPathCapacity);
-    if (ConfigurationManager::getDefaultInstance(scope).getValue(kBinPathSetting, libraryPath) !=
-        0) {
+    ConfigurationManager& configuration = ConfigurationManager::getDefaultInstance(scope);
+    if (configuration.getValue(kBinPathName, libraryPath) != 0) {
         return false;
     }
     libraryPath += kDiscoveryLibraryName;

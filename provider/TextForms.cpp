@@ -25,7 +25,10 @@ const char kIdentifierFormat[] = "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%0
 // the global locale, so only a host that installed another one pays for the classic locale.
 boost::format identifierFormat() {
     if (std::locale() == std::locale::classic()) {
-        return boost::format(kIdentifierFormat);
+        // Parsed once: a copy of the parsed format, still in the default configuration, costs
+        // less than parsing the string again on every query.
+        static const boost::format parsed(kIdentifierFormat);
+        return parsed;
     }
     return boost::format(kIdentifierFormat, std::locale::classic());
 }
@@ -40,9 +43,10 @@ std::string formatDecimal(std::uint32_t value) {
     return out;
 }
 
+// Built in place: most versions fit the string's own buffer, where reserving room for the
+// longest one would take it from the heap on every query.
 std::string formatVersion(const unsigned char* quad) {
     std::string out;
-    out.reserve(4 * 5 + 3);
     for (std::size_t part = 0; part < 4; ++part) {
         if (part != 0) {
             out.push_back('.');

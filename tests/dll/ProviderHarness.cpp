@@ -66,13 +66,13 @@ bool discoveryLibraryLoaded() {
     return GetModuleHandleA("KXFwScan.dll") != nullptr;
 }
 
-Provider::Provider()
-    : module_(programFolder() + kx::kProviderLibraryName),
-      getValue_(module_.function<GetValueExport>(kx::kGetValueExportName)) {
-    if (!module_.loaded()) {
-        throw std::runtime_error("KXProvider.dll did not load: error " +
-                                 std::to_string(module_.loadError()));
+Provider::Provider() : getValue_(nullptr) {
+    std::string errorText;
+    module_ = kx::DynamicLibrary::load(programFolder() + kx::kProviderLibraryName, errorText);
+    if (!module_) {
+        throw std::runtime_error("KXProvider.dll did not load: " + errorText);
     }
+    getValue_ = module_->getFunction<GetValueExport>(kx::kGetValueExportName);
     if (getValue_ == nullptr) {
         throw std::runtime_error("KXProvider.dll exports no TN_GetValue");
     }

@@ -1,16 +1,17 @@
 #pragma once
 
-// Loads KXProvider.dll the way a host does and prepares each query's surroundings: the bin
-// path setting, the stand-in discovery library's record file and result, and the log.
+// Loads KXProvider.dll as the provider loads a library and prepares each query's surroundings: the
+// bin path setting, the stand-in discovery library's record file and result, and the log.
 
+#include "discovery/DynamicLibrary.h"
 #include "provider/interface/KXProvider.h"
 #include "standins/hostservices/HostServicesControl.h"
 #include "tests/support/CdeclExports.h"
 #include "tests/support/RecordBuilder.h"
-#include "tools/common/LoadedModule.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ public:
     GetValueExport exported() const { return getValue_; }
 
 private:
-    kxtools::LoadedModule module_;
+    std::unique_ptr<kx::DynamicLibrary> module_;
     GetValueExport getValue_;
 };
 

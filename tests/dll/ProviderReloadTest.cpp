@@ -49,8 +49,10 @@ TEST_F(ProviderReload,
         }
         const auto& c = cases[i % std::size(cases)];
         {
-            const kxtools::LoadedModule provider(providerPath);
-            const auto getValue = provider.function<GetValueExport>(kx::kGetValueExportName);
+            std::string errorText;
+            const auto provider = kx::DynamicLibrary::load(providerPath, errorText);
+            const auto getValue =
+                provider ? provider->getFunction<GetValueExport>(kx::kGetValueExportName) : nullptr;
             if (getValue == nullptr) {
                 ++failedLoads;
                 continue;

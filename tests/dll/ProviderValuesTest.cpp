@@ -122,8 +122,11 @@ TEST_F(ProviderValues, AGroupingGlobalLocaleInTheHostChangesNoValue) {
 
 // The stand-in discovery library's entry point called directly, as the provider calls it.
 int standInGetUpdKxInfo(kx::KxSystemInfo& record) {
-    const kxtools::LoadedModule module(standInFolder() + kx::kDiscoveryLibraryName);
-    const auto entry = module.function<GetUpdKxInfoExport>(kx::kDiscoveryEntryName);
+    std::string errorText;
+    const auto module =
+        kx::DynamicLibrary::load(standInFolder() + kx::kDiscoveryLibraryName, errorText);
+    const auto entry =
+        module ? module->getFunction<GetUpdKxInfoExport>(kx::kDiscoveryEntryName) : nullptr;
     EXPECT_NE(entry, nullptr);
     return entry != nullptr ? entry(&record) : -1;
 }

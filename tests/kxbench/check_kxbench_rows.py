@@ -3,8 +3,9 @@
 that --pairs prints below it: each pair's ratio is TN_GetValue's cost over the baseline's
 (time over time, or the baseline's rate over TN_GetValue's); each median, the ratio's quartiles
 and the IQR are those of the pairs; the ratio lies on the side of 1 that the row's own two
-medians give; one row per key kind and per thread count asked. The identifier's row, alone,
-has a second baseline (+Boost.Format), held to the same. No figure is held to a time.
+medians give; one row per key kind and per thread count asked. The identifier's row, and every
+thread count's, has a second baseline (+Boost.Format), held to the same. No figure is held to a
+time.
 
 Usage: check_kxbench_rows.py <kxbench.exe> <kxbench options>...; --threads must come last."""
 
@@ -26,10 +27,11 @@ PAIR = re.compile(r"^  pair (\d+)\s+%s%s(?:%s)?$" % (FIGURE, PAIR_BASELINE, PAIR
 HEADER_COLUMNS = r"\s+ratio\s+\[25%\s+75%\]\s+IQR"
 HEADER = re.compile(r"^(key kind|threads)\s+TN_GetValue\s+baseline%s(\s+\+Boost\.Format%s)?$"
                     % (HEADER_COLUMNS, HEADER_COLUMNS))
-# The baselines of each row: the key kind whose floor includes its text has two.
-BASELINES = {"key kind": {"identifier": ["baseline", "+Boost.Format"]},
-             "threads": {}}
-ONE_BASELINE = ["baseline"]
+# The baselines of each row: the key kind whose floor includes its text has two, and so has each
+# thread count, whose queries include that kind's.
+TWO_BASELINES = ["baseline", "+Boost.Format"]
+BASELINES = {"key kind": {"identifier": TWO_BASELINES}, "threads": {}}
+DEFAULT_BASELINES = {"key kind": ["baseline"], "threads": TWO_BASELINES}
 # Each ratio is printed to three decimals: one recomputed from printed ratios is off by up to
 # 0.001, and so is a difference of two.
 ROUNDING = 0.0015
@@ -57,7 +59,7 @@ class Row:
     def __init__(self, table, match):
         self.label = match.group(1)
         self.provider, self.unit = float(match.group(2)), match.group(3)
-        names = BASELINES[table].get(self.label, ONE_BASELINE)
+        names = BASELINES[table].get(self.label, DEFAULT_BASELINES[table])
         columns = [match.groups()[3:9], match.groups()[9:15]]
         self.baselines = [Baseline(name, groups) for name, groups in zip(names, columns)
                           if groups[0] is not None]
@@ -206,9 +208,9 @@ def main(program, *options):
     found, second = tables(output.splitlines())
     if sorted(found) != ["key kind", "threads"] or not found["key kind"]:
         failures.append("no table of key kinds and of threads in:\n" + output)
-    elif second != {"key kind"}:
-        failures.append("the second baseline is named in the headers of %s, not of the key "
-                        "kinds alone" % sorted(second))
+    elif second != {"key kind", "threads"}:
+        failures.append("the second baseline is named in the headers of %s, not of both tables"
+                        % sorted(second))
     elif [row.label for row in found["threads"]] != threads:
         failures.append("thread rows %s, not %s" % ([row.label for row in found["threads"]],
                                                     threads))

@@ -1,5 +1,5 @@
 // What kxquery says of a DLL the loader refused as "bad EXE format": the kind its headers show,
-// the sentence for each kind, and the system message's inserts filled.
+// and the sentence for each kind.
 
 #include "tools/kxquery/image/ImageWords.h"
 #include "tests/support/PeTestImage.h"
@@ -71,23 +71,6 @@ TEST(ImageWords, SaysWhatTheFileIsAndWhatToDo) {
     EXPECT_EQ(kxquery::imageWords(ImageKind::Pe32Plus, "KXProvider.dll").what, "a 64-bit DLL");
     EXPECT_EQ(kxquery::badFormatSentence("KXProvider.dll", ImageKind::NotPe).substr(0, 36),
               "KXProvider.dll is not a Windows DLL;");
-}
-
-TEST(ImageWords, FillsEveryInsertOfASystemMessage) {
-    const struct {
-        const char* message;
-        const char* filled;
-    } cases[] = {
-        {"Bad EXE format for %1.", "Bad EXE format for C:\\a.dll."},
-        {"%1 is not a valid Win32 application.", "C:\\a.dll is not a valid Win32 application."},
-        {"%1 and %12, %2!s! then %3!d", "C:\\a.dll and C:\\a.dll, C:\\a.dll then C:\\a.dll!d"},
-        {"100% sure, 50%", "100% sure, 50%"},
-        {"Module not found.", "Module not found."},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(kxquery::withInserts(c.message, "C:\\a.dll"), c.filled) << c.message;
-    }
 }
 
 } // namespace

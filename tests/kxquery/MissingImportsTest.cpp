@@ -11,21 +11,20 @@ namespace {
 using kxquery::ImportPlace;
 
 const std::string kNowhere = ", which is neither beside it nor on the DLL search path";
-const std::string kBesideOnly =
-    ", which is beside it but not on the DLL search path: a DLL loaded by its full path gets "
-    "its imports from the program's folder, the system folders, the current folder and PATH, "
-    "not from its own folder";
 const std::string kOutsideSafeSearch =
-    ", which lies only in the current folder or on PATH: the provider loads the discovery "
+    ", which lies only in the current folder or on PATH: the provider and kxquery load a "
     "library's imports from its own folder, the program's folder and the system folder, never "
     "from the current folder or PATH";
 
 // Each import of a provider with the place a lookup gives it, and the lines kxquery prints.
 TEST(MissingImports, NamesEachImportTheLoaderCannotFindInTableOrder) {
     const std::map<std::string, ImportPlace> places{
-        {"KERNEL32.dll", ImportPlace::OnSearchPath}, {"libstdc++-6.dll", ImportPlace::OnSearchPath},
-        {"HostServices.dll", ImportPlace::Nowhere},  {"HostFramework.dll", ImportPlace::BesideOnly},
-        {"Zlib1.dll", ImportPlace::Nowhere},         {"KXGone.dll", ImportPlace::OutsideSafeSearch},
+        {"KERNEL32.dll", ImportPlace::OnSearchPath},
+        {"libstdc++-6.dll", ImportPlace::OnSearchPath},
+        {"HostServices.dll", ImportPlace::Nowhere},
+        {"HostFramework.dll", ImportPlace::OutsideSafeSearch},
+        {"Zlib1.dll", ImportPlace::Nowhere},
+        {"KXGone.dll", ImportPlace::OutsideSafeSearch},
     };
     const auto placeOf = [&places](const std::string& import) { return places.at(import); };
     const struct {
@@ -38,16 +37,13 @@ TEST(MissingImports, NamesEachImportTheLoaderCannotFindInTableOrder) {
         {"one nowhere",
          {"KERNEL32.dll", "HostServices.dll"},
          {"KXProvider.dll imports HostServices.dll" + kNowhere}},
-        {"one only beside",
-         {"HostFramework.dll", "libstdc++-6.dll"},
-         {"KXProvider.dll imports HostFramework.dll" + kBesideOnly}},
-        {"one only where the discovery library's load does not look",
+        {"one only where the load does not look",
          {"KERNEL32.dll", "KXGone.dll"},
          {"KXProvider.dll imports KXGone.dll" + kOutsideSafeSearch}},
         {"several, in table order",
          {"Zlib1.dll", "KERNEL32.dll", "HostFramework.dll", "HostServices.dll"},
          {"KXProvider.dll imports Zlib1.dll" + kNowhere,
-          "KXProvider.dll imports HostFramework.dll" + kBesideOnly,
+          "KXProvider.dll imports HostFramework.dll" + kOutsideSafeSearch,
           "KXProvider.dll imports HostServices.dll" + kNowhere}},
     };
     for (const auto& c : cases) {

@@ -12,12 +12,9 @@ import kxquery_schema
 from windows_program import ScratchFolderTest, fixture, folder_arg, kxquery, windows_path
 
 NOWHERE = ", which is neither beside it nor on the DLL search path"
-BESIDE_ONLY = (", which is beside it but not on the DLL search path: a DLL loaded by its full "
-               "path gets its imports from the program's folder, the system folders, the current "
-               "folder and PATH, not from its own folder")
-OUTSIDE_SAFE_SEARCH = (", which lies only in the current folder or on PATH: the provider loads the "
-                       "discovery library's imports from its own folder, the program's folder and "
-                       "the system folder, never from the current folder or PATH")
+OUTSIDE_SAFE_SEARCH = (", which lies only in the current folder or on PATH: the provider and "
+                       "kxquery load a library's imports from its own folder, the program's folder "
+                       "and the system folder, never from the current folder or PATH")
 DIAGNOSIS = ("kxquery: every key failed the same way: the provider cannot load the discovery "
              "library (Module not found. (error 126)); check that the bin path names the folder "
              "that holds KXFwScan.dll and ends with a backslash")
@@ -54,7 +51,7 @@ class MissingImportTest(ScratchFolderTest):
 
     def test_the_provider_and_the_discovery_library_name_each_missing_import(self):
         fixture_provider = windows_path(fixture("missing-import", "KXProvider.dll"))
-        beside = windows_path(self.copy_fixture("beside", "KXNowhere.dll"))
+        current = os.path.dirname(self.copy_fixture("current", "KXNowhere.dll"))
         truncated = self.copy_fixture("truncated")
         with open(truncated, "r+b") as file:
             file.truncate(os.path.getsize(truncated) // 2)
@@ -63,17 +60,17 @@ class MissingImportTest(ScratchFolderTest):
             ("the provider's import is nowhere", ["--provider", fixture_provider], [
                 cannot_load(fixture_provider, "Module not found. (error 126)"),
                 "kxquery: KXProvider.dll imports KXNowhere.dll" + NOWHERE]),
-            ("the provider's import only beside it", ["--provider", beside], [
-                cannot_load(beside, "Module not found. (error 126)"),
-                "kxquery: KXProvider.dll imports KXNowhere.dll" + BESIDE_ONLY]),
+            ("the provider's import only in the current folder", ["--provider", fixture_provider], [
+                cannot_load(fixture_provider, "Module not found. (error 126)"),
+                "kxquery: KXProvider.dll imports KXNowhere.dll" + OUTSIDE_SAFE_SEARCH]),
             ("a truncated provider: no import line", ["--provider", truncated], [
                 cannot_load(truncated, "Bad EXE format for %s. (error 193); %s" % (
                     truncated, truncated) + REFUSED_32_BIT)]),
             # Named by its full path, as it is loaded.
-            ("the provider's import beside it, the path with forward slashes",
-             ["--provider", beside.replace("\\", "/")], [
-                 cannot_load(beside, "Module not found. (error 126)"),
-                 "kxquery: KXProvider.dll imports KXNowhere.dll" + BESIDE_ONLY]),
+            ("the provider's path with forward slashes",
+             ["--provider", fixture_provider.replace("\\", "/")], [
+                 cannot_load(fixture_provider, "Module not found. (error 126)"),
+                 "kxquery: KXProvider.dll imports KXNowhere.dll" + NOWHERE]),
             ("the discovery library's import is nowhere",
              ["--bin-path", folder_arg(fixture("missing-dependency"))], [
                  "SystemInfoFetch.cpp[N] -> KX Discovery library load failed. Cause: "
@@ -87,9 +84,11 @@ class MissingImportTest(ScratchFolderTest):
                  "KXFwScan.dll) Failed. errorCode: 126", DIAGNOSIS]),
         ]
         for name, args, lines in cases:
+            # Only the case that says so runs where a copy of the provider's import lies.
+            cwd = current if "current folder" in name else self.folder
             for keys in (["KX_System.FWVersion"], ["--all", "--json"]):
                 with self.subTest(name, keys=keys):
-                    result = kxquery(*args, *keys)
+                    result = kxquery(*args, *keys, cwd=cwd)
                     self.assertEqual(result.returncode, 2, result.stderr)
                     if "--json" in keys:
                         kxquery_schema.failure_document(result.stdout, result.stderr)

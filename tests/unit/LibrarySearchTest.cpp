@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using kx::LibraryPathKind;
@@ -36,6 +38,11 @@ TEST(LibrarySearch, EachKindOfPathGetsItsSearch) {
     for (const auto& c : cases) {
         EXPECT_EQ(kx::libraryPathKind(c.path), c.kind) << c.path;
         EXPECT_EQ(kx::libraryLoadFlags(c.path), c.flags) << c.path;
+        // kxquery loads by UTF-16 paths: the same reading, unit for unit.
+        const std::string narrow(c.path);
+        const std::wstring wide(narrow.begin(), narrow.end());
+        EXPECT_EQ(kx::libraryPathKind(wide), c.kind) << c.path << " in UTF-16";
+        EXPECT_EQ(kx::libraryLoadFlags(wide), c.flags) << c.path << " in UTF-16";
     }
 }
 

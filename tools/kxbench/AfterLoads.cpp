@@ -1,7 +1,7 @@
 #include "AfterLoads.h"
 
+#include "discovery/DynamicLibrary.h"
 #include "provider/TextForms.h"
-#include "tools/common/LoadedModule.h"
 #include "tools/kxbench/plan/ConditionRuns.h"
 
 #include <cstdint>
@@ -74,7 +74,8 @@ void measureAfterLoads(const std::string& discoveryPath, const std::function<voi
         runs.push_back(work.run);
     }
     const Loader loader{baselineQuery, [&discoveryPath](const Work& work) {
-                            const kxtools::LoadedModule held(discoveryPath);
+                            std::string errorText;
+                            const auto held = kx::DynamicLibrary::load(discoveryPath, errorText);
                             work();
                         }};
     const std::vector<ConditionTimes> times =

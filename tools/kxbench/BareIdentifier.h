@@ -14,7 +14,9 @@
 namespace kxbench {
 
 inline std::string bareIdentifierText(const kx::KxIdentifier& id) {
-    boost::format format("%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x");
+    // Parsed once and copied, as the provider does: the least that format must cost.
+    static const boost::format parsed("%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x");
+    boost::format format(parsed);
     format % id.data1 % static_cast<unsigned>(id.data2) % static_cast<unsigned>(id.data3);
     for (const std::uint8_t byte : id.data4) {
         format % static_cast<unsigned>(byte);

@@ -10,10 +10,9 @@
 #include "RatioStatistics.h"
 #include "WorkerTeam.h"
 #include "discovery/DiscoveryNames.h"
-#include "discovery/LibrarySearch.h"
+#include "discovery/DynamicLibrary.h"
 #include "provider/interface/KXProvider.h"
 #include "standins/hostservices/HostServicesControl.h"
-#include "tools/common/LoadedModule.h"
 #include "tools/common/ProgramFolder.h"
 #include "tools/kxbench/plan/CallTime.h"
 #include "tools/kxbench/plan/PairRuns.h"
@@ -22,14 +21,16 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iterator>
-#include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,21 +54,22 @@ struct Settings {
     bool showPairs = false;
 };
 
-// kxbench cannot measure without the library it loaded from path.
-void requireLoaded(const kxtools::LoadedModule& module, const std::string& path) {
-    if (!module.loaded()) {
-        throw std::runtime_error("cannot load " + path + ": error " +
-                                 std::to_string(module.loadError()));
+// The library at path, loaded as the provider loads one; kxbench cannot measure without it.
+std::unique_ptr<kx::DynamicLibrary> requireLoaded(const std::string& path) {
+    std::string errorText;
+    std::unique_ptr<kx::DynamicLibrary> library = kx::DynamicLibrary::load(path, errorText);
+    if (!library) {
+        throw std::runtime_error("cannot load " + path + ": " + errorText);
     }
+    return library;
 }
 
 class Bench {
 public:
     explicit Bench(const std::string& folder)
         : discoveryPath_(folder + kxtools::kSampleDiscoveryFolder + kx::kDiscoveryLibraryName),
-          provider_(folder + kx::kProviderLibraryName),
-          getValue_(provider_.function<kx::GetValueFn>(kx::kGetValueExportName)) {
-        requireLoaded(provider_, folder + kx::kProviderLibraryName);
+          provider_(requireLoaded(folder + kx::kProviderLibraryName)),
+          getValue_(provider_->getFunction<kx::GetValueFn>(kx::kGetValueExportName)) {
         hostservices::setSetting(kx::kBinPathSetting, folder + kxtools::kSampleDiscoveryFolder);
         if (getValue_ == nullptr || !baselineQuery() || !providerQuery(kBenchKeyKinds[0].key)) {
             throw std::runtime_error("the provider or the stand-in discovery library fails");
@@ -81,8 +83,8 @@ public:
         return getValue_(key, values);
     }
 
-    // The floor of every query: the discovery library loaded, called once and freed, by the
-    // four raw calls and nothing else.
+    // The floor of every query: the discovery library loaded as every load must be (the
+    // provider's DynamicLibrary), called once and freed, and nothing else.
     bool baselineQuery() const {
         kx::KxSystemInfo record = kx::makeBlankRecord();
         return fetchRecord(record);
@@ -98,25 +100,23 @@ public:
     }
 
 private:
-    // Loaded as the provider loads it, with the same search order: its cost is part of both
-    // sides of every ratio.
+    // Loaded as the provider loads it, by the same function: its cost is part of both sides of
+    // every ratio.
     bool fetchRecord(kx::KxSystemInfo& record) const {
-        const HMODULE library =
-            LoadLibraryExA(discoveryPath_.c_str(), nullptr, kx::libraryLoadFlags(discoveryPath_));
-        if (library == nullptr) {
+        std::string errorText;
+        const std::unique_ptr<kx::DynamicLibrary> library =
+            kx::DynamicLibrary::load(discoveryPath_, errorText);
+        if (!library) {
             return false;
         }
-        const auto getUpdKxInfo = reinterpret_cast<kx::GetUpdKxInfoFn>(
-            reinterpret_cast<void (*)()>(GetProcAddress(library, kx::kDiscoveryEntryName)));
-        const bool filled = getUpdKxInfo != nullptr && getUpdKxInfo(&record) == 0;
-        FreeLibrary(library);
-        return filled;
+        const auto getUpdKxInfo = library->getFunction<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
+        return getUpdKxInfo != nullptr && getUpdKxInfo(&record) == 0;
     }
 
     std::string discoveryPath_;
     // Where the formatted identifier goes, so that its formatting is not optimised away.
     mutable std::string textSink_;
-    kxtools::LoadedModule provider_;
+    std::unique_ptr<kx::DynamicLibrary> provider_;
     kx::GetValueFn getValue_;
 };
 
@@ -225,8 +225,10 @@ int keyKindIndex(const std::string& name) {
     return -1;
 }
 
-// Per thread count, pairs of rounds: one round of each, all threads at once, the order
-// alternating from one pair to the next.
+// Per thread count, pairs of rounds: one round of each side, all threads at once, the order
+// reversed from one pair to the next. Beside the bare calls, the floor with the identifier's
+// text (+Boost.Format): the same calls, with the identifier's Boost.Format for the identifier's
+// share of the queries, the work no query of that kind can avoid.
 //
 // kxbench holds a reference to the discovery library through these rounds, so that every
 // load on every thread finds it mapped and only counts a reference. Without it, a load maps
@@ -234,20 +236,18 @@ int keyKindIndex(const std::string& name) {
 // mapped for each other and their queries get a hundred times cheaper, and how often that
 // happens flips from one round to the next, so the ratios would mostly measure that chance.
 void measureThreads(const Bench& bench, const Settings& settings) {
-    std::optional<kxtools::LoadedModule> held;
-    if (!settings.unheld) {
-        held.emplace(bench.discoveryPath());
-        requireLoaded(*held, bench.discoveryPath());
-    }
+    const std::unique_ptr<kx::DynamicLibrary> held =
+        settings.unheld ? nullptr : requireLoaded(bench.discoveryPath());
     const int onlyKind = keyKindIndex(settings.threadKind);
     std::printf("\nthroughput, %d pairs of %d ms rounds per thread count, key kind %s, "
-                "discovery library %s;\nthe rates are medians, the ratio is the baseline's rate "
-                "over TN_GetValue's within each pair:\n",
+                "discovery library %s;\nthe rates are medians, each ratio is that baseline's rate "
+                "over TN_GetValue's\nwithin each pair; +Boost.Format is the baseline and the "
+                "identifier's text for the identifier's queries:\n",
                 settings.threadRounds, settings.roundMilliseconds, settings.threadKind.c_str(),
                 held ? "held" : "not held");
-    printHeader("threads", false);
+    printHeader("threads", true);
     for (const int threads : settings.threadCounts) {
-        std::vector<double> provider, baseline;
+        std::vector<double> provider, baseline, formatted;
         std::atomic<unsigned> next{0};
         const std::function<void()> viaProvider = [&] {
             const std::size_t kind = onlyKind < 0 ? next++ % std::size(kBenchKeyKinds)
@@ -255,21 +255,31 @@ void measureThreads(const Bench& bench, const Settings& settings) {
             bench.providerQuery(kBenchKeyKinds[kind].key);
         };
         const std::function<void()> floor = [&] { bench.baselineQuery(); };
+        std::atomic<unsigned> nextFloor{0};
+        const std::function<void()> formattedFloor = [&] {
+            const std::size_t kind = onlyKind < 0 ? nextFloor++ % std::size(kBenchKeyKinds)
+                                                  : static_cast<std::size_t>(onlyKind);
+            if (kBenchKeyKinds[kind].formatsIdentifier) {
+                bench.formattedBaselineQuery();
+            } else {
+                bench.baselineQuery();
+            }
+        };
         const std::chrono::milliseconds length(settings.roundMilliseconds);
         kxbench::WorkerTeam team(threads);
+        const std::array<std::pair<const std::function<void()>*, std::vector<double>*>, 3> sides{
+            {{&viaProvider, &provider}, {&floor, &baseline}, {&formattedFloor, &formatted}}};
         for (int round = 0; round < settings.threadRounds; ++round) {
-            if (round % 2 == 0) {
-                provider.push_back(team.runRound(length, viaProvider));
-            }
-            baseline.push_back(team.runRound(length, floor));
-            if (round % 2 != 0) {
-                provider.push_back(team.runRound(length, viaProvider));
+            for (std::size_t side = 0; side < sides.size(); ++side) {
+                const auto& [work, rates] = sides[round % 2 == 0 ? side : sides.size() - 1 - side];
+                rates->push_back(team.runRound(length, *work));
             }
         }
-        // As for the times above, TN_GetValue's cost over the baseline's.
+        // As for the times above, TN_GetValue's cost over each baseline's.
         printRow(std::to_string(threads), provider,
-                 {{baseline, kxbench::pairedRatios(baseline, provider)}}, kQueriesPerSecond,
-                 settings);
+                 {{baseline, kxbench::pairedRatios(baseline, provider)},
+                  {formatted, kxbench::pairedRatios(formatted, provider)}},
+                 kQueriesPerSecond, settings);
     }
 }
 

@@ -1,16 +1,13 @@
 #include "QueryCommand.h"
 
 #include "Failure.h"
+#include "LoadRefusal.h"
 #include "RecordReplay.h"
 #include "StandinServices.h"
-#include "common/ScopedThreadErrorMode.h"
 #include "discovery/DiscoveryNames.h"
+#include "discovery/DynamicLibrary.h"
 #include "provider/interface/KXProvider.h"
-#include "tools/common/LoadedModule.h"
 #include "tools/common/files/WideText.h"
-#include "tools/kxquery/console/WindowsText.h"
-#include "tools/kxquery/image/BadFormat.h"
-#include "tools/kxquery/image/ImportSearch.h"
 #include "tools/kxquery/image/ProviderAbi.h"
 #include "tools/kxquery/query/DiscoveryDiagnosis.h"
 #include "tools/kxquery/query/ValueReport.h"
@@ -19,19 +16,13 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kxquery {
 namespace {
-
-// No critical-error dialog while loading, for the calling thread only, as the provider does.
-// The module takes the loader's error before the mode is put back.
-kxtools::LoadedModule loadQuietly(const std::wstring& path) {
-    const kx::ScopedThreadErrorMode quiet(SEM_FAILCRITICALERRORS);
-    return kxtools::LoadedModule(LoadLibraryW(path.c_str()));
-}
 
 std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::string>& keys,
                             const hostservices::ControlTable& host, std::vector<QueryLog>& logs) {
@@ -59,12 +50,9 @@ void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPa
         if (!failure->loadError) {
             throw Failure("every key failed the same way: " + failure->meaning + "; " + check);
         }
-        // For the wrong kind of file, what it is, in place of the advice for a missing one.
-        throw Failure(
-            "every key failed the same way: " + failure->meaning + " (" +
-            systemMessage(*failure->loadError, library) + "); " +
-            badFormatAfterLoad(*failure->loadError, library).value_or(check) +
-            missingImportsAfterLoad(*failure->loadError, library, ImportSearch::DiscoveryLoad));
+        const LoadRefusal refusal = loadRefusal(library, *failure->loadError, check);
+        throw Failure("every key failed the same way: " + failure->meaning + " (" + refusal.reason +
+                      ")" + refusal.remedy);
     }
     for (const QueryLog& log : logs) {
         for (const std::string& line : log.logLines) {
@@ -86,16 +74,14 @@ int askProvider(const QueryRequest& request, std::optional<StandinServices>& ser
     }
 
     requireLoadableProvider(request.provider);
-    const kxtools::LoadedModule provider = loadQuietly(kxtools::wideText(request.provider));
-    if (!provider.loaded()) {
-        const DWORD error = provider.loadError();
-        const std::optional<std::string> badFormat = badFormatAfterLoad(error, request.provider);
-        throw Failure("cannot load the provider " + request.provider + ": " +
-                      systemMessage(error, request.provider) +
-                      (badFormat ? "; " + *badFormat : std::string()) +
-                      missingImportsAfterLoad(error, request.provider, ImportSearch::PlainLoad));
+    DWORD error = ERROR_SUCCESS;
+    const std::unique_ptr<kx::DynamicLibrary> provider =
+        kx::DynamicLibrary::load(kxtools::wideText(request.provider), error);
+    if (!provider) {
+        throw Failure(refusedLoadSentence("cannot load the provider " + request.provider,
+                                          request.provider, error, std::nullopt));
     }
-    const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
+    const auto getValue = provider->getFunction<kx::GetValueFn>(kx::kGetValueExportName);
     if (getValue == nullptr) {
         throw Failure(request.provider + " exports no " + kx::kGetValueExportName +
                       ": it is no KX provider");

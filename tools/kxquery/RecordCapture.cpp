@@ -1,15 +1,13 @@
 #include "RecordCapture.h"
 
 #include "Failure.h"
+#include "LoadRefusal.h"
 #include "discovery/DiscoveryNames.h"
-#include "discovery/LibrarySearch.h"
+#include "discovery/DynamicLibrary.h"
 #include "provider/interface/KxSystemInfo.h"
-#include "tools/common/LoadedModule.h"
 #include "tools/common/files/OwnedFile.h"
 #include "tools/common/files/WideText.h"
 #include "tools/kxquery/console/WindowsText.h"
-#include "tools/kxquery/image/BadFormat.h"
-#include "tools/kxquery/image/ImportSearch.h"
 
 #include <windows.h>
 
@@ -17,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace kxquery {
@@ -79,21 +77,16 @@ void writeAtomically(const std::string& target, const void* bytes, std::size_t s
 
 kx::KxSystemInfo fetchRecord(const std::string& binPath) {
     const std::string library = binPath + kx::kDiscoveryLibraryName;
-    // Searched as the provider searches it: never the current folder or PATH.
-    const std::string ansiLibrary = kxtools::ansiText(library);
-    const kxtools::LoadedModule module(
-        LoadLibraryExA(ansiLibrary.c_str(), nullptr, kx::libraryLoadFlags(ansiLibrary)));
-    if (!module.loaded()) {
-        const std::optional<std::string> badFormat =
-            badFormatAfterLoad(module.loadError(), library);
-        throw Failure(
-            "cannot load the discovery library " + library + ": " +
-            systemMessage(module.loadError(), library) + "; " +
-            badFormat.value_or(
-                "check that the bin path names its folder and ends with a backslash") +
-            missingImportsAfterLoad(module.loadError(), library, ImportSearch::DiscoveryLoad));
+    // Loaded as the provider loads it, from the same 8-bit path the provider's setting gives.
+    DWORD error = ERROR_SUCCESS;
+    const std::unique_ptr<kx::DynamicLibrary> module =
+        kx::DynamicLibrary::load(kxtools::ansiText(library), error);
+    if (!module) {
+        throw Failure(refusedLoadSentence(
+            "cannot load the discovery library " + library, library, error,
+            "check that the bin path names its folder and ends with a backslash"));
     }
-    const auto getUpdKxInfo = module.function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
+    const auto getUpdKxInfo = module->getFunction<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
     if (getUpdKxInfo == nullptr) {
         throw Failure(library + " exports no " + kx::kDiscoveryEntryName +
                       ": it is no discovery library");

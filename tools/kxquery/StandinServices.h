@@ -4,8 +4,10 @@
 // imported: kxquery starts without them, so that it can say so when they are missing, and the
 // provider, which imports them by their name, gets the copy that is loaded already.
 
+#include "discovery/DynamicLibrary.h"
 #include "standins/hostservices/HostServicesControl.h"
-#include "tools/common/LoadedModule.h"
+
+#include <memory>
 
 namespace kxquery {
 
@@ -18,7 +20,7 @@ public:
     const hostservices::ControlTable& controls() const { return *controls_; }
 
 private:
-    kxtools::LoadedModule module_;
+    std::unique_ptr<kx::DynamicLibrary> module_;
     const hostservices::ControlTable* controls_;
 };
 

@@ -1,7 +1,7 @@
 #include "WindowsText.h"
 
 #include "tools/common/files/WideText.h"
-#include "tools/kxquery/image/ImageWords.h"
+#include "tools/kxquery/MessageInserts.h"
 
 #include <shellapi.h>
 

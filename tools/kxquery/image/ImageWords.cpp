@@ -1,7 +1,6 @@
 #include "ImageWords.h"
 
 #include <array>
-#include <cctype>
 
 namespace kxquery {
 namespace {
@@ -29,10 +28,6 @@ std::string_view baseName(std::string_view path) {
     return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-bool isDigit(char character) {
-    return std::isdigit(static_cast<unsigned char>(character)) != 0;
-}
-
 } // namespace
 
 ImageWords imageWords(ImageKind kind, std::string_view fileName) {
@@ -49,28 +44,6 @@ ImageWords imageWords(ImageKind kind, std::string_view fileName) {
 std::string badFormatSentence(std::string_view path, ImageKind kind) {
     const ImageWords words = imageWords(kind, baseName(path));
     return std::string(path) + " is " + words.what + "; " + words.advice;
-}
-
-std::string withInserts(std::string_view message, std::string_view insert) {
-    std::string text;
-    for (std::size_t at = 0; at < message.size();) {
-        std::size_t end = at + 1;
-        if (message[at] != '%' || end == message.size() || !isDigit(message[end])) {
-            text += message[at++];
-            continue;
-        }
-        while (end < message.size() && isDigit(message[end])) {
-            ++end;
-        }
-        // A printf format may follow the number, between exclamation marks: "%1!s!".
-        const std::size_t closing = message.find('!', end + 1);
-        if (end < message.size() && message[end] == '!' && closing != std::string_view::npos) {
-            end = closing + 1;
-        }
-        text += insert;
-        at = end;
-    }
-    return text;
 }
 
 } // namespace kxquery

@@ -1,9 +1,9 @@
 #pragma once
 
-// What kxquery says of a DLL that the loader refused: the system's message with its inserts
-// filled, and, for "bad EXE format" (error 193), what the file's headers show it to be and what
-// to do. That error means the file was found and is the wrong kind, so the advice for a missing
-// file (the bin path, its backslash) would send the reader the wrong way.
+// What kxquery says of a DLL that the loader refused as "bad EXE format" (error 193): what the
+// file's headers show it to be and what to do. That error means the file was found and is the
+// wrong kind, so the advice for a missing file (the bin path, its backslash) would send the
+// reader the wrong way.
 //
 //   kxquery::badFormatSentence("C:\\KX\\KXFwScan.dll", kxquery::ImageKind::Pe32Plus)
 //   // "C:\KX\KXFwScan.dll is a 64-bit DLL; a 32-bit program loads only 32-bit DLLs: use the
@@ -26,9 +26,5 @@ ImageWords imageWords(ImageKind kind, std::string_view fileName);
 
 // "<path> is <what>; <advice>".
 std::string badFormatSentence(std::string_view path, ImageKind kind);
-
-// A system message with each insert ("%1", "%2!s!") replaced by insert: Windows keeps them in
-// its messages ("Bad EXE format for %1.") for the caller to fill.
-std::string withInserts(std::string_view message, std::string_view insert);
 
 } // namespace kxquery

@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace kxquery {
@@ -46,10 +45,10 @@ std::vector<std::wstring> pathFolders() {
     return folders;
 }
 
-// The folders of the standard search order for the imports of a DLL loaded by its full path:
-// the program's, the system folder, the 16-bit system folder, the Windows folder, the current
-// folder and PATH. Their order does not matter here, only whether any holds the file.
-std::vector<std::wstring> loaderSearchFolders() {
+// The folders of the standard search order, which the load skips: the program's, the system
+// folder, the 16-bit system folder, the Windows folder, the current folder and PATH. Their
+// order does not matter here, only whether any holds the file.
+std::vector<std::wstring> standardSearchFolders() {
     const std::wstring windows = systemFolder(GetWindowsDirectoryW);
     std::vector<std::wstring> folders{kxtools::wideText(kxtools::programFolder()),
                                       systemFolder(GetSystemDirectoryW), windows + L"\\System",
@@ -59,36 +58,12 @@ std::vector<std::wstring> loaderSearchFolders() {
     return folders;
 }
 
-// The folders of the provider's load of the discovery library for its imports: its own, the
-// program's and the system folder (and those a host adds with AddDllDirectory; kxquery adds
-// none).
-std::vector<std::wstring> discoverySearchFolders(const std::wstring& ownFolder) {
+// The folders the load searches for a library's imports: its own, the program's and the system
+// folder (and those a host adds with AddDllDirectory; kxquery adds none).
+std::vector<std::wstring> loadSearchFolders(const std::wstring& ownFolder) {
     return {ownFolder, kxtools::wideText(kxtools::programFolder()),
             systemFolder(GetSystemDirectoryW)};
 }
-
-std::vector<std::wstring> ownFolderOnly(const std::wstring& ownFolder) {
-    return {ownFolder};
-}
-
-std::vector<std::wstring> plainSearchFolders(const std::wstring&) {
-    return loaderSearchFolders();
-}
-
-// For each load: the folders its loader searches, and where else an import may lie that it
-// does not take, with the place kxquery then names.
-struct SearchRule {
-    ImportSearch search;
-    std::vector<std::wstring> (*searched)(const std::wstring& ownFolder);
-    std::vector<std::wstring> (*skipped)(const std::wstring& ownFolder);
-    ImportPlace skippedPlace;
-};
-
-constexpr std::array<SearchRule, 2> kSearchRules{{
-    {ImportSearch::PlainLoad, plainSearchFolders, ownFolderOnly, ImportPlace::BesideOnly},
-    {ImportSearch::DiscoveryLoad, discoverySearchFolders, plainSearchFolders,
-     ImportPlace::OutsideSafeSearch},
-}};
 
 bool isFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -111,14 +86,11 @@ std::string fileName(const std::string& path) {
 
 } // namespace
 
-std::vector<std::string> missingImportsOf(const std::string& path, ImportSearch search) {
+std::vector<std::string> missingImportsOf(const std::string& path) {
     const std::wstring ownFolder =
         kxtools::wideText(path.substr(0, path.size() - fileName(path).size()));
-    const SearchRule& rule =
-        *std::find_if(kSearchRules.begin(), kSearchRules.end(),
-                      [search](const SearchRule& entry) { return entry.search == search; });
-    const std::vector<std::wstring> searched = rule.searched(ownFolder);
-    const std::vector<std::wstring> skipped = rule.skipped(ownFolder);
+    const std::vector<std::wstring> searched = loadSearchFolders(ownFolder);
+    const std::vector<std::wstring> skipped = standardSearchFolders();
     const auto inAny = [](const std::vector<std::wstring>& folders, const std::wstring& name) {
         return std::any_of(folders.begin(), folders.end(),
                            [&name](const std::wstring& folder) { return holdsFile(folder, name); });
@@ -128,20 +100,18 @@ std::vector<std::string> missingImportsOf(const std::string& path, ImportSearch 
         if (GetModuleHandleW(name.c_str()) != nullptr || inAny(searched, name)) {
             return ImportPlace::OnSearchPath;
         }
-        return inAny(skipped, name) ? rule.skippedPlace : ImportPlace::Nowhere;
+        return inAny(skipped, name) ? ImportPlace::OutsideSafeSearch : ImportPlace::Nowhere;
     };
     return missingImportLines(fileName(path), importedLibraries(readImageFile(path)), placeOf);
 }
 
-std::string missingImportsAfterLoad(unsigned long loadError, const std::string& path,
-                                    ImportSearch search) {
+std::string missingImportsAfterLoad(unsigned long loadError, const std::string& path) {
     std::string lines;
-    const bool pathKnown = search == ImportSearch::PlainLoad ||
-                           kx::libraryPathKind(path) == kx::LibraryPathKind::FullPath;
+    const bool pathKnown = kx::libraryPathKind(path) == kx::LibraryPathKind::FullPath;
     if (loadError != ERROR_MOD_NOT_FOUND || !pathKnown || !isFile(kxtools::wideText(path))) {
         return lines;
     }
-    for (const std::string& line : missingImportsOf(path, search)) {
+    for (const std::string& line : missingImportsOf(path)) {
         lines += "\n" + line;
     }
     return lines;

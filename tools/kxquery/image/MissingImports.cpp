@@ -15,13 +15,9 @@ struct PlaceWords {
     std::string_view words;
 };
 
-constexpr std::array<PlaceWords, 3> kMissingWords{{
-    {ImportPlace::BesideOnly,
-     "which is beside it but not on the DLL search path: a DLL loaded by its full path gets "
-     "its imports from the program's folder, the system folders, the current folder and PATH, "
-     "not from its own folder"},
+constexpr std::array<PlaceWords, 2> kMissingWords{{
     {ImportPlace::OutsideSafeSearch,
-     "which lies only in the current folder or on PATH: the provider loads the discovery "
+     "which lies only in the current folder or on PATH: the provider and kxquery load a "
      "library's imports from its own folder, the program's folder and the system folder, never "
      "from the current folder or PATH"},
     {ImportPlace::Nowhere, "which is neither beside it nor on the DLL search path"},

@@ -1,12 +1,10 @@
 #pragma once
 
 // What kxquery says when a DLL fails to load with error 126 although the file is there: which
-// of the DLLs it imports the loader cannot find. A DLL loaded by its full path with plain
-// LoadLibrary gets its imports from the loader's search path (the program's folder, the system
-// folders, the current folder, PATH), not from its own folder, so one that lies only beside it
-// is named as well. The discovery library, as the provider loads it, gets them from its own
+// of the DLLs it imports the loader cannot find. kxquery loads every library as the provider
+// loads the discovery library (discovery/DynamicLibrary.h): its imports come from its own
 // folder, the program's folder and the system folder, so one that lies only in the current
-// folder or on PATH is named.
+// folder or on PATH is named as well.
 //
 //   const auto lines = kxquery::missingImportLines("KXProvider.dll", imports, placeOf);
 //   // {"KXProvider.dll imports HostServices.dll, which is neither beside it nor on the DLL
@@ -23,8 +21,7 @@ namespace kxquery {
 // Where the loader, and a look beside the DLL, find one import.
 enum class ImportPlace {
     OnSearchPath,      // or loaded already, or a name the system resolves itself
-    BesideOnly,        // beside the DLL, which the loader does not search
-    OutsideSafeSearch, // only in the current folder or on PATH, which the provider's load skips
+    OutsideSafeSearch, // only in the current folder or on PATH, which the load skips
     Nowhere,
 };
 

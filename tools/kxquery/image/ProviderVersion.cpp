@@ -2,7 +2,7 @@
 
 #include "KxVersion.h"
 #include "ProviderAbi.h"
-#include "tools/common/LoadedModule.h"
+#include "discovery/DynamicLibrary.h"
 #include "tools/common/files/WideText.h"
 #include "tools/kxquery/Failure.h"
 #include "tools/kxquery/console/WindowsText.h"
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,17 +34,21 @@ std::wstring systemVersionLibrary() {
 
 // VERSION.dll is no KnownDLL: imported, it would be looked for first in kxquery's own folder,
 // where a copy planted beside a kxquery unpacked into Downloads would run. So it is loaded
-// from System32 alone, when --version needs it, and its functions typed by their declarations.
+// from System32 alone, by its full path as every library is loaded (its imports from System32
+// first), when --version needs it, and its functions typed by their declarations.
 struct VersionApi {
-    kxtools::LoadedModule module{
-        LoadLibraryExW(systemVersionLibrary().c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)};
+    DWORD loadError = ERROR_SUCCESS;
+    std::unique_ptr<kx::DynamicLibrary> module =
+        kx::DynamicLibrary::load(systemVersionLibrary(), loadError);
     decltype(&GetFileVersionInfoSizeW) infoSize =
-        module.function<decltype(&GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
+        function<decltype(&GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
     decltype(&GetFileVersionInfoW) info =
-        module.function<decltype(&GetFileVersionInfoW)>("GetFileVersionInfoW");
-    decltype(&VerQueryValueW) queryValue =
-        module.function<decltype(&VerQueryValueW)>("VerQueryValueW");
+        function<decltype(&GetFileVersionInfoW)>("GetFileVersionInfoW");
+    decltype(&VerQueryValueW) queryValue = function<decltype(&VerQueryValueW)>("VerQueryValueW");
 
+    template <typename Function> Function function(const char* name) const {
+        return module ? module->getFunction<Function>(name) : nullptr;
+    }
     bool loaded() const { return infoSize != nullptr && info != nullptr && queryValue != nullptr; }
 };
 
@@ -79,9 +84,8 @@ std::string fileVersion(const std::wstring& path) {
     const VersionApi api;
     if (!api.loaded()) {
         return "its version resource cannot be read: System32's version.dll " +
-               (api.module.loaded()
-                    ? std::string("lacks the version functions")
-                    : "did not load: " + systemMessage(api.module.loadError(), "version.dll"));
+               (api.module ? std::string("lacks the version functions")
+                           : "did not load: " + systemMessage(api.loadError, "version.dll"));
     }
     const std::string none = "carries no version resource";
     DWORD unused = 0;

@@ -149,7 +149,7 @@ TEST(RecordViewsOracle, EachCheckOfTheComparisonRefusesWhatItIsThereFor) {
          namesEntries},
         {"its status said to be the same", shadowed, kFirstEntry + 2,
          [](kxquery::RecordDifference d) {
-             d.entries[0].statusDiffers = false;
+             d.entries.at(0).statusDiffers = false;
              return d;
          },
          namesEntries},
@@ -163,13 +163,13 @@ TEST(RecordViewsOracle, EachCheckOfTheComparisonRefusesWhatItIsThereFor) {
          "the part's bytes differ, and nothing is named"},
         {"a field of the same bytes given another value", differentField, 2,
          [](kxquery::RecordDifference d) {
-             d.records[1].fields[0].answer->value += "0";
+             d.records[1].fields.at(0).answer->value += "0";
              return kxquery::compareViews(std::move(d.records));
          },
          "a field of the same bytes is named"},
         {"equal records, an entry given another status", sameRecords, kFirstEntry,
          [](kxquery::RecordDifference d) {
-             d.records[1].entries[0].note += "!";
+             d.records[1].entries.at(0).note += "!";
              return kxquery::compareViews(std::move(d.records));
          },
          "equal records, and something is named"},

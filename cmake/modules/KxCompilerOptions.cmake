@@ -54,9 +54,14 @@ endif()
 
 # The fuzz build: coverage instrumentation for all of this system's code that the fuzzer
 # reaches, not for the libraries' (fuzz/coverage-ignorelist.txt); only the fuzzer itself links
-# libFuzzer's main (fuzz/).
+# libFuzzer's main (fuzz/). The compiler reads the list, but no build tool knows it does: a
+# copy named for its content puts the content into every compile command, so a changed list
+# reconfigures and rebuilds the tree.
 if(KX_FUZZ)
-    add_compile_options(
-        -fsanitize=fuzzer-no-link
-        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
+    set(kx_ignorelist_source ${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
+    file(SHA256 ${kx_ignorelist_source} kx_ignorelist_hash)
+    string(SUBSTRING ${kx_ignorelist_hash} 0 16 kx_ignorelist_hash)
+    set(kx_ignorelist ${CMAKE_BINARY_DIR}/coverage-ignorelist-${kx_ignorelist_hash}.txt)
+    configure_file(${kx_ignorelist_source} ${kx_ignorelist} COPYONLY)
+    add_compile_options(-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${kx_ignorelist})
 endif()

@@ -103,7 +103,10 @@ class SigningTest(unittest.TestCase):
         return contents
 
     def test_each_of_our_binaries_verifies_signed_at_the_build_time(self):
-        signing_time = time.strftime("%b %d %H:%M:%S %Y GMT", time.gmtime(self.build_time))
+        moment = time.gmtime(self.build_time)
+        # osslsigncode pads the day with a space, not a zero ("Jan  4"); the spaces are joined.
+        signing_time = "%s %d %s" % (time.strftime("%b", moment), moment.tm_mday,
+                                     time.strftime("%H:%M:%S %Y GMT", moment))
         for path in SIGNED:
             with self.subTest(path=path):
                 result = verify(os.path.join(self.root, path), self.certificate)

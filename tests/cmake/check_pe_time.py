@@ -1,21 +1,21 @@
 #!/usr/bin/env python3
-"""The PE header of each image given carries the build's one time (KX_SOURCE_DATE_EPOCH): for
-the x86-64 fixture, whose linker reads SOURCE_DATE_EPOCH itself (and warns of one that is set
-but empty, which means unset everywhere else), the build passes its own.
+"""The PE header of each image given carries the time given, in seconds since 1970: for the
+x86-64 fixture none (0), as for every MinGW image, whatever SOURCE_DATE_EPOCH holds; its
+linker would read that variable otherwise, and warn of one set but empty.
 
-Usage: check_pe_time.py EPOCH IMAGE..."""
+Usage: check_pe_time.py TIME IMAGE..."""
 
 import sys
 
 import pefile
 
 
-def main(epoch, paths):
+def main(expected, paths):
     failures = 0
     for path in paths:
         stamp = pefile.PE(path, fast_load=True).FILE_HEADER.TimeDateStamp
-        print("%s: TimeDateStamp %d, the build's time %d" % (path, stamp, epoch))
-        failures += stamp != epoch
+        print("%s: TimeDateStamp %d, expected %d" % (path, stamp, expected))
+        failures += stamp != expected
     return 1 if failures else 0
 
 

@@ -1,8 +1,9 @@
 /*
  * The test runtime's __security_init_cookie (msvc-wine-runtime/crt/crt_common.cpp) keeps a
  * cookie that the loader set, as Windows sets the one that the load configuration registers,
- * and replaces only the built-in default, with neither the default nor 0. Built without /GS:
- * it changes the cookie that guarded functions would check on return.
+ * and replaces only the built-in default, with neither the default nor 0. It changes the
+ * cookie that guarded functions check on return, so none of its functions holds a buffer or a
+ * local whose address escapes: /GS guards none of them.
  */
 
 #include <stdint.h>

@@ -17,3 +17,10 @@
 #if defined(__GNUC__)
 #define KX_RUN_AT_LOAD __attribute__((constructor))
 #endif
+
+// Ends the process at once with STATUS_STACK_BUFFER_OVERRUN, bypassing every handler, as the
+// Visual C++ runtime's __fastfail does on Windows 8 and later (PF_FASTFAIL_AVAILABLE): the
+// interrupt that intrinsic issues, for GCC, which has no intrinsic for it.
+#if defined(__GNUC__) && defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+#define KX_FAST_FAIL_STACK_OVERRUN() __asm__ volatile("int $0x29" : : "c"(2))
+#endif

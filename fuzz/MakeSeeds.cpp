@@ -1,10 +1,14 @@
 // Writes the fuzzers' seed corpora. For the record values: the sample record followed by each
 // key kxquery --all asks. For the record views: the sample record paired with itself, with a
-// blank record, and with copies changed where a comparison has most to say, each choosing
-// every part of the record with every writer in turn. For the PE import reader: the images of
+// blank record, and with copies changed where a comparison has most to say, and the pairs the
+// fuzzer seldom finds by itself (tests/support/ComparisonPairs.h), each choosing every part of
+// the record with every writer in turn. For the PE import reader: the images of
 // its tests, those at the edges of the file, a name and a section too.
 
+#include "RecordViewsOracle.h"
+
 #include "provider/interface/KxSystemInfo.h"
+#include "tests/support/ComparisonPairs.h"
 #include "tests/support/PeTestImage.h"
 #include "tools/common/files/OwnedFile.h"
 #include "tools/kxquery/query/KeyCatalog.h"
@@ -15,9 +19,11 @@ extern "C" {
 }
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +57,16 @@ bool writeSeed(const std::string& path, const std::vector<const Record*>& parts,
     return file != nullptr && std::fclose(file.release()) == 0 && written;
 }
 
+kx::KxSystemInfo asRecord(const Record& bytes) {
+    kx::KxSystemInfo record{};
+    std::memcpy(&record, bytes.data(), sizeof record);
+    return record;
+}
+
+kxfuzz::Records asRecords(const std::pair<kxtest::RecordBuilder, kxtest::RecordBuilder>& pair) {
+    return {pair.first.record(), pair.second.record()};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,19 +98,23 @@ int main(int argc, char** argv) {
         changedSample(manufacturer, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"),
         changedSample(entries, thirdCode), // entry 0 takes entry 2's code and shadows it
     };
-    // Each pair once for each part of the record and each writer, an entry's fields in turn.
-    const std::size_t parts = kxquery::kComponentsRow + kx::kComponentCount;
-    const std::size_t writers = 4;
-    int views = 0;
+    std::vector<kxfuzz::Records> pairs;
     for (const Record& other : others) {
-        for (std::size_t part = 0; part < parts; ++part) {
-            for (std::size_t writer = 0; writer < writers; ++writer) {
-                const std::string choice = {static_cast<char>(part),
-                                            static_cast<char>(part % kxquery::kEntryLayout.size()),
-                                            static_cast<char>(writer)};
+        pairs.push_back({asRecord(sample), asRecord(other)});
+    }
+    pairs.push_back(asRecords(kxtest::shadowedEntryPair()));
+    pairs.push_back(asRecords(kxtest::entriesOnlyPair()));
+    // Each pair once for each part of the record and each writer, an entry's fields in turn.
+    int views = 0;
+    for (const kxfuzz::Records& pair : pairs) {
+        for (std::size_t part = 0; part < kxfuzz::kParts; ++part) {
+            for (std::size_t writer = 0; writer < kxfuzz::kWriters.size(); ++writer) {
+                const std::vector<std::uint8_t> input = kxfuzz::encodeViewsInput(
+                    pair, part, part % kxquery::kEntryLayout.size(), writer);
+                const Record bytes(input.begin(), input.end());
                 written =
                     written && writeSeed(std::string(argv[2]) + "/seed-" + std::to_string(views++),
-                                         {&sample, &other}, choice);
+                                         {&bytes}, std::string());
             }
         }
     }

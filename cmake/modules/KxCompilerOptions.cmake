@@ -38,13 +38,19 @@ elseif(MINGW)
     # no image registers an SEH handler, so each is marked NO_SEH instead. The stack protector's
     # runtime, libssp, is linked into each module that uses it, since libssp-0.dll does not
     # ship; it makes each such module import ADVAPI32 for the guard's random seed.
-    # _FORTIFY_SOURCE's checked functions come from libssp too.
+    # _FORTIFY_SOURCE's checked functions come from libssp too. Its failure handlers do not:
+    # every module's calls of them go to common/StackGuardFailure.c, which fails fast.
     add_compile_options($<${kx_c_cxx}:-fstack-protector-strong>)
     add_compile_definitions($<${kx_c_cxx}:_FORTIFY_SOURCE=2>)
-    add_link_options(-Wl,--no-seh)
+    add_link_options(-Wl,--no-seh -Wl,--wrap=__stack_chk_fail -Wl,--wrap=__chk_fail)
     foreach(language C CXX)
         string(APPEND CMAKE_${language}_STANDARD_LIBRARIES " -Wl,-Bstatic -lssp -Wl,-Bdynamic")
     endforeach()
+    add_library(kx_stack_guard_failure STATIC ${PROJECT_SOURCE_DIR}/common/StackGuardFailure.c)
+    target_include_directories(kx_stack_guard_failure PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(kx_stack_guard_failure PRIVATE -fno-stack-protector)
+    kx_target_warnings(kx_stack_guard_failure)
+    link_libraries(kx_stack_guard_failure)
 endif()
 
 if(KX_SANITIZE AND NOT WIN32)
@@ -55,9 +61,14 @@ endif()
 
 # The fuzz build: coverage instrumentation for all of this system's code that the fuzzer
 # reaches, not for the libraries' (fuzz/coverage-ignorelist.txt); only the fuzzer itself links
-# libFuzzer's main (fuzz/).
+# libFuzzer's main (fuzz/). The compiler reads the list, but no build tool knows it does: a
+# copy named for its content puts the content into every compile command, so a changed list
+# reconfigures and rebuilds the tree.
 if(KX_FUZZ)
-    add_compile_options(
-        -fsanitize=fuzzer-no-link
-        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
+    set(kx_ignorelist_source ${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
+    file(SHA256 ${kx_ignorelist_source} kx_ignorelist_hash)
+    string(SUBSTRING ${kx_ignorelist_hash} 0 16 kx_ignorelist_hash)
+    set(kx_ignorelist ${CMAKE_BINARY_DIR}/coverage-ignorelist-${kx_ignorelist_hash}.txt)
+    configure_file(${kx_ignorelist_source} ${kx_ignorelist} COPYONLY)
+    add_compile_options(-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${kx_ignorelist})
 endif()

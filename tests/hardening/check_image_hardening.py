@@ -2,12 +2,22 @@
 """Holds every image given to what the images of its ABI promise, the one table PROMISES below,
 which docs/integrating.md shows under "Hardening" line for line. The headers are read with
 pefile (Debian's python3-pefile), the code with the toolchain's disassembler: which code
-installs an SEH handler (writes the chain head at %fs:0) and which checks a stack guard.
+installs an SEH handler (writes the chain head at %fs:0) and which functions check a stack
+guard. A probe image of the same tree holds one function of each kind that the stack checks
+must guard (StackProbe.c), each of which must.
 
-Usage: check_image_hardening.py mingw|msvc OBJDUMP INTEGRATING_MD IMAGE...
+With the MSVC ABI an image may hold no function that /GS guards (the stand-in HostServices.dll
+holds none), so an image's stack checks are read from the tree's compile commands there: every
+module compiled with /GS in effect, but for the runtime's start-up code, which sets the cookie.
+
+Usage: check_image_hardening.py mingw|msvc OBJDUMP INTEGRATING_MD --probe PROBE
+                                [--compile-commands COMPILE_COMMANDS_JSON] IMAGE...
        check_image_hardening.py --table     (the table as docs/integrating.md shows it)"""
 
+import argparse
+
 import collections
+import json
 import os
 import re
 import subprocess
@@ -62,10 +72,34 @@ _INDIRECT_CALL = re.compile(r"^call[lw]?\s+\*(\d+|%[a-z]+|.*\(.*\))$")
 _REGISTER_LOAD = re.compile(r"^movl\s+(\d+), %([a-z]+)$")
 
 # A call of GCC's stack-guard failure handler (or a jump to it, as a tail call), by the symbol
-# that GNU objdump names beside the target. Calls from libssp's own ___stack_chk_fail_local do
+# that GNU objdump names beside the target: libssp's, or the one every image's calls of it are
+# wrapped to (common/StackGuardFailure.c). Calls from libssp's own ___stack_chk_fail_local do
 # not count: it is there whenever a fortified call brings libssp in.
 _FUNCTION_LABEL = re.compile(r"^[0-9a-f]+ <(.*)>:$")
-_GUARD_FAILURE_CALL = re.compile(r"\t(call|jmp)\S*\s+[0-9a-f]+ <___stack_chk_fail>$")
+_GUARD_FAILURE_CALL = re.compile(
+    r"\t(call|jmp)\S*\s+[0-9a-f]+ <___(wrap___)?stack_chk_fail>$")
+
+# The probe's functions, by their exported names: a char array, which every stack protector
+# guards; an int array and a local whose address escapes, which GCC's -fstack-protector leaves
+# unguarded and -fstack-protector-strong guards.
+PROBE_FUNCTIONS = ["kxProbeCharArray", "kxProbeIntArray", "kxProbeAddressTaken"]
+
+# The MSVC ABI's /GS, as llvm-objdump shows it: the prologue loads the cookie into a register
+# and mixes in the stack or frame pointer; the epilogue mixes it out again into %ecx and calls
+# the runtime's __security_check_cookie, which compares %ecx with the cookie. The runtime's own
+# functions that read the cookie (setting it, checking it) do neither.
+_FRAME_MIX = re.compile(r"^xorl\t%e[sb]p, (%e[a-z]{2})$")
+
+
+def _instructions(code):
+    """Each instruction of llvm-objdump's output with its address."""
+    instructions = []
+    for line in code:
+        address = line.partition(":")[0]
+        instruction = line.partition("\t")[2].strip()
+        if re.fullmatch(r"\s*[0-9a-f]+", address) and instruction:
+            instructions.append((int(address, 16), instruction))
+    return instructions
 
 
 def shown(expected):
@@ -91,6 +125,8 @@ class Image:
         self.config = config.struct if config else None
         code = subprocess.run([objdump, "-d", path], check=True, capture_output=True,
                               text=True).stdout.splitlines()
+        self.code = code
+        self.modules_without_gs = None
         self.seh_head_writes = sum(1 for line in code if _SEH_HEAD_WRITE.search(line))
         self.stack_checks = self._stack_checks(code, abi)
         # /guard:cf at the link alone writes the flags and tables, but checks no call.
@@ -98,9 +134,10 @@ class Image:
         self.other_indirect_calls = self._indirect_calls_not_imported(code)
 
     def _stack_checks(self, code, abi):
-        """How many instructions check a stack guard: with GCC, calls of libssp's failure
-        handler (by its symbol: the built image keeps its symbol table); with the MSVC ABI,
-        reads of the cookie that the load configuration names."""
+        """How many functions check a stack guard on return: with GCC, calls of the failure
+        handler (by its symbol: the built image keeps its symbol table) outside libssp's own
+        functions; with the MSVC ABI, the fewer of the /GS prologues, which load the cookie
+        that the load configuration names, and of the epilogues, which check it."""
         if abi == "mingw":
             calls, function = 0, ""
             for line in code:
@@ -109,7 +146,50 @@ class Image:
                 calls += bool(_GUARD_FAILURE_CALL.search(line)) and \
                     not function.startswith("___stack_chk_fail")
             return calls
-        return self._references(code, self._field("SecurityCookie"))
+        prologues, epilogues = self._cookie_checks(code)
+        return min(prologues, epilogues)
+
+    def _cookie_checks(self, code):
+        """The /GS prologues and epilogues in these lines of llvm-objdump's output."""
+        cookie = self._field("SecurityCookie")
+        if not self._in_image(cookie):
+            return 0, 0
+        instructions = _instructions(code)
+        checkers = {address for address, instruction in _instructions(self.code)
+                    if instruction == "cmpl\t%%ecx, %d" % cookie}
+        load = re.compile(r"^movl\t%d, (%%e[a-z]{2})$" % cookie)
+        prologues = epilogues = 0
+        for (_, first), (_, second) in zip(instructions, instructions[1:]):
+            loaded, mixed = load.match(first), _FRAME_MIX.match(first)
+            mix = _FRAME_MIX.match(second)
+            prologues += bool(loaded and mix and mix.group(1) == loaded.group(1))
+            call = re.match(r"^calll\t0x([0-9a-f]+)\b", second)
+            epilogues += bool(mixed and mixed.group(1) == "%ecx" and call and
+                              int(call.group(1), 16) in checkers)
+        return prologues, epilogues
+
+    def function_checks_guard(self, code, abi, name):
+        """Whether the function exported as name checks a stack guard on return: its code from
+        its label to the next label (GCC's symbol table names every function) or, with the
+        MSVC ABI, whose images name only their exports, to its first return."""
+        body, inside = [], False
+        for line in code:
+            label = _FUNCTION_LABEL.match(line)
+            if label:
+                if inside:
+                    break
+                inside = label.group(1).lstrip("_") == name
+                continue
+            if inside:
+                body.append(line)
+                if abi == "msvc" and line.rstrip().endswith("\tretl"):
+                    break
+        if not body:
+            return None
+        if abi == "mingw":
+            return any(_GUARD_FAILURE_CALL.search(line) for line in body)
+        prologues, epilogues = self._cookie_checks(body)
+        return prologues > 0 and epilogues > 0
 
     def _references(self, code, address):
         """How many instructions name this address of the image, which llvm-objdump prints in
@@ -140,6 +220,13 @@ class Image:
                 others += address not in imported and \
                     address != self._field("GuardCFCheckFunctionPointer")
         return others
+
+    def _stack_check_answer(self):
+        evidence = "%d functions check a guard" % self.stack_checks
+        if self.modules_without_gs is None:
+            return self.stack_checks > 0, evidence
+        return not self.modules_without_gs, evidence + ", %d modules compiled without /GS" % len(
+            self.modules_without_gs)
 
     def _field(self, name):
         return getattr(self.config, name, 0) if self.config else 0
@@ -188,7 +275,7 @@ class Image:
             "safe_seh": (handlers > 0 and self._in_image(self._field("SEHandlerTable")),
                          "SEHandlerCount %d, SEHandlerTable 0x%x" % (
                              handlers, self._field("SEHandlerTable"))),
-            "stack_checks": (self.stack_checks > 0, "%d guard checks" % self.stack_checks),
+            "stack_checks": self._stack_check_answer(),
             "cookie": (self._in_image(self._field("SecurityCookie")),
                        "SecurityCookie 0x%x" % self._field("SecurityCookie")),
             "cfg": (bool(cfg), "GuardFlags 0x%x, %d functions, %d calls checked, %d indirect "
@@ -223,10 +310,44 @@ def check_docs(path):
     return []
 
 
-def main(abi, objdump, docs, paths):
-    failures = check_docs(docs)
+def check_probe(abi, objdump, path):
+    """Each function of the probe checks a guard on return."""
+    image = Image(path, abi, objdump)
+    failures = []
+    for name in PROBE_FUNCTIONS:
+        guarded = image.function_checks_guard(image.code, abi, name)
+        if guarded is None:
+            failures.append("%s: no function %s" % (image.name, name))
+        elif not guarded:
+            failures.append("%s: %s checks no stack guard on return" % (image.name, name))
+    print("%s: %s guarded" % (image.name, ", ".join(
+        name for name in PROBE_FUNCTIONS if image.function_checks_guard(image.code, abi, name))))
+    return failures
+
+
+# The MSVC-ABI runtime's start-up code, built with /GS- as it sets the cookie itself.
+RUNTIME_START_UP = "/msvc-wine-runtime/crt/"
+
+
+def modules_without_gs(path):
+    """The files the compile commands build without /GS in effect (the last of /GS and /GS-)."""
+    with open(path, encoding="utf-8") as file:
+        commands = json.load(file)
+    return [entry["file"] for entry in commands
+            if RUNTIME_START_UP not in entry["file"].replace("\\", "/") and
+            ([option for option in entry["command"].split() if option in ("/GS", "/GS-")]
+             or ["/GS-"])[-1] != "/GS"]
+
+
+def main(abi, objdump, docs, probe, compile_commands, paths):
+    failures = check_docs(docs) + check_probe(abi, objdump, probe)
+    unguarded = modules_without_gs(compile_commands) if compile_commands else []
+    failures += ["%s is compiled without /GS" % module for module in unguarded]
+    if abi == "msvc" and not compile_commands:
+        failures.append("the MSVC ABI's stack checks need --compile-commands")
     for path in paths:
         image = Image(path, abi, objdump)
+        image.modules_without_gs = unguarded if compile_commands else None
         answers = image.answers()
         for promise in PROMISES:
             found, evidence = answers[promise.check]
@@ -244,6 +365,13 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--table"]:
         print("\n".join(table()))
         sys.exit(0)
-    if len(sys.argv) < 5 or sys.argv[1] not in ABIS:
-        sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]))
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("abi", choices=sorted(ABIS))
+    parser.add_argument("objdump")
+    parser.add_argument("docs")
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--compile-commands")
+    parser.add_argument("images", nargs="+")
+    arguments = parser.parse_args()
+    sys.exit(main(arguments.abi, arguments.objdump, arguments.docs, arguments.probe,
+                  arguments.compile_commands, arguments.images))

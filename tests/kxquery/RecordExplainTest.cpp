@@ -1,6 +1,7 @@
 #include "tools/kxquery/record/RecordExplain.h"
 
 #include "provider/RecordValues.h"
+#include "tests/support/ComparisonPairs.h"
 #include "tests/support/RecordBuilder.h"
 #include "tools/kxquery/query/KeyCatalog.h"
 #include "tools/kxquery/record/RecordLayout.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,24 @@ TEST(RecordExplain, ManufacturerFillingTheWholeFieldIsNoted) {
     }
 }
 
+// Only a text can be mistaken for a cut value: on the background, where no field holds a
+// NUL, and with entry 0 selected, so that its number fields are keyed too.
+TEST(RecordExplain, OnlyATextFieldCarriesTheNoNulNote) {
+    const RecordBuilder builder = RecordBuilder().setEntryCode(0, "LOCL");
+    const kxquery::RecordView view = kxquery::explainRecord(builder.record());
+    ASSERT_EQ(view.entries[0].status, EntryStatus::Selected);
+    std::set<std::string> noted;
+    std::size_t keyed = 0;
+    for (const kxquery::FieldView* field : allFields(view)) {
+        keyed += field->answer ? 1u : 0u;
+        if (!field->note.empty()) {
+            noted.emplace(field->name);
+        }
+    }
+    EXPECT_GT(keyed, 6u);
+    EXPECT_EQ(noted, std::set<std::string>{"systemManufacturer"});
+}
+
 TEST(RecordExplain, RecordComparedWithItselfHasNoDifference) {
     const RecordBuilder builder;
     EXPECT_TRUE(kxquery::compareRecords(builder.record(), builder.record()).empty());
@@ -279,6 +299,33 @@ TEST(RecordExplain, ComparisonShowsAnEntryThatStopsAnswering) {
     EXPECT_TRUE(shadowed.statusDiffers);
     EXPECT_EQ(shadowed.fields.size(), 6u); // same bytes, no value any more
     EXPECT_EQ(difference.records[1].entries[1].note, "not selected: entry 0 has the same code");
+}
+
+// Entry 2's bytes, status and values are the same in both records; only which entry shadows
+// it is not.
+TEST(RecordExplain, ComparisonShowsAnEntryShadowedByAnotherEntry) {
+    const auto [first, second] = kxtest::shadowedEntryPair();
+    const kxquery::RecordDifference difference =
+        kxquery::compareRecords(first.record(), second.record());
+    ASSERT_EQ(difference.records[0].entries[2].status, EntryStatus::Shadowed);
+    ASSERT_EQ(difference.records[1].entries[2].status, EntryStatus::Shadowed);
+    const auto shadowed =
+        std::find_if(difference.entries.begin(), difference.entries.end(),
+                     [](const kxquery::EntryDifference& entry) { return entry.entry == 2; });
+    ASSERT_NE(shadowed, difference.entries.end());
+    EXPECT_TRUE(shadowed->statusDiffers);
+    EXPECT_TRUE(shadowed->fields.empty());
+    EXPECT_EQ(difference.records[1].entries[2].note, "not selected: entry 1 has the same code");
+}
+
+TEST(RecordExplain, RecordsThatDifferOnlyInAnEntryAreNotEqual) {
+    const auto [first, second] = kxtest::entriesOnlyPair();
+    const kxquery::RecordDifference difference =
+        kxquery::compareRecords(first.record(), second.record());
+    EXPECT_FALSE(difference.empty());
+    EXPECT_TRUE(difference.fields.empty());
+    ASSERT_EQ(difference.entries.size(), 1u);
+    EXPECT_EQ(difference.entries[0].entry, 1u);
 }
 
 // The fuzzer and anything else that compares a part of two records alone gets what the whole

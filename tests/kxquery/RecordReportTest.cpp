@@ -1,6 +1,7 @@
 #include "tools/kxquery/record/RecordJson.h"
 #include "tools/kxquery/record/RecordText.h"
 
+#include "tests/support/ComparisonPairs.h"
 #include "tests/support/RecordBuilder.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,20 @@ TEST(RecordReport, DifferenceJsonGivesBothSidesOrSaysEqual) {
     EXPECT_EQ(nlohmann::json::parse(equal.str()),
               nlohmann::json::parse(R"({"equal": true, "files": ["a.record", "b.record"],
                   "fields": [], "components": []})"));
+}
+
+// What a script reads first: records that differ in an entry alone are not equal, and say
+// which entry.
+TEST(RecordReport, DifferenceJsonOfRecordsDifferingOnlyInAnEntryIsNotEqual) {
+    const auto [first, second] = kxtest::entriesOnlyPair();
+    std::ostringstream out;
+    kxquery::writeDifferenceJson(kxquery::compareRecords(first.record(), second.record()), kNames,
+                                 out);
+    const nlohmann::json json = nlohmann::json::parse(out.str());
+    EXPECT_EQ(json["equal"], false);
+    EXPECT_EQ(json["fields"], nlohmann::json::array());
+    ASSERT_EQ(json["components"].size(), 1u);
+    EXPECT_EQ(json["components"][0]["index"], 1);
 }
 
 } // namespace

@@ -99,6 +99,16 @@ public:
         return filled;
     }
 
+    // After the pairs ran: the +Boost.Format side formatted the identifier, and wrote what
+    // TN_GetValue answers for key, or its figures measured other work than they claim.
+    void requireFormatted(const std::string& key) const {
+        std::vector<std::string> values;
+        if (!getValue_(key, values) || values.size() != 1 || textSink_ != values[0]) {
+            throw std::runtime_error("the +Boost.Format side wrote \"" + textSink_ +
+                                     "\", not the value of " + key);
+        }
+    }
+
 private:
     // Loaded as the provider loads it, by the same function: its cost is part of both sides of
     // every ratio.
@@ -195,6 +205,11 @@ void measureKeyKinds(const Bench& bench, const Settings& settings) {
     const kxbench::PairTimes times =
         kxbench::runPairs(kinds, {settings.rounds, settings.kindBlocks, settings.loadsBetween},
                           [&bench] { bench.baselineQuery(); });
+    for (const kxbench::BenchKeyKind& kind : kBenchKeyKinds) {
+        if (kind.formatsIdentifier) {
+            bench.requireFormatted(kind.key);
+        }
+    }
 
     std::printf("single queries, %d pairs per key kind", settings.rounds);
     if (settings.kindBlocks) {

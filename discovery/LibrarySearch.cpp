@@ -1,27 +1,9 @@
 #include "LibrarySearch.h"
 
 #include <algorithm>
-#include <array>
 
 namespace kx {
 namespace {
-
-struct KindFlags {
-    LibraryPathKind kind;
-    std::uint32_t flags;
-};
-
-// The default folders are the program's folder, System32 and the folders the host added with
-// AddDllDirectory. The library's folder can only come from a full path: the loader refuses the
-// flag with a path that is not one (Wine 8: error 87), except a path from the drive's root,
-// which it takes on the current folder's drive. Either way nothing resolves against the
-// current folder, which is why no path kind is given the plain LoadLibraryA search.
-constexpr std::array<KindFlags, 4> kLoadFlags{{
-    {LibraryPathKind::FileName, kSearchDefaultFolders},
-    {LibraryPathKind::FullPath, kSearchLibraryFolder | kSearchDefaultFolders},
-    {LibraryPathKind::Relative, kSearchLibraryFolder | kSearchDefaultFolders},
-    {LibraryPathKind::FromDriveRoot, kSearchLibraryFolder | kSearchDefaultFolders},
-}};
 
 // "\??\C:\KX\": an NT object path, with the drive after the prefix. Backslashes only, as
 // Windows spells it.
@@ -55,10 +37,15 @@ template <typename Char> LibraryPathKind pathKind(std::basic_string_view<Char> p
                                                                     : LibraryPathKind::FileName;
 }
 
+// The default folders are the program's folder, System32 and the folders the host added with
+// AddDllDirectory. The library's folder can only come from a full path: the loader refuses the
+// flag with a path that is not one (Wine 8: error 87), except a path from the drive's root,
+// which it takes on the current folder's drive. Either way nothing resolves against the
+// current folder, which is why no path kind is given the plain LoadLibraryA search: a name
+// alone gets the default folders, every other path its own folder as well.
 std::uint32_t flagsOf(LibraryPathKind kind) {
-    return std::find_if(kLoadFlags.begin(), kLoadFlags.end(),
-                        [kind](const KindFlags& entry) { return entry.kind == kind; })
-        ->flags;
+    return kind == LibraryPathKind::FileName ? kSearchDefaultFolders
+                                             : kSearchLibraryFolder | kSearchDefaultFolders;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // text such as ".LOCL.", then a field name that shares the code text's closing dot, as in
 // "KX_System.Firmware.LOCL.ExpectedUpvVer".
 
-#include "TextForms.h"
+#include "KeyedField.h"
 
 #include <array>
 #include <cstdint>

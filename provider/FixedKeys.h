@@ -2,7 +2,7 @@
 
 // The twelve fixed value keys: each names one field of the record and its text form.
 
-#include "TextForms.h"
+#include "KeyedField.h"
 
 #include <array>
 #include <string_view>

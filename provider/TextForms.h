@@ -5,7 +5,6 @@
 
 #include "RecordBytes.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,24 +27,6 @@ constexpr bool fitsTextForm(FieldSpan field, TextForm form) {
         return field.width > 0;
     }
     return false;
-}
-
-// A row of a key table: the key text, the field it names and the form the field is shown in.
-struct KeyedField {
-    std::string_view keyText;
-    FieldSpan field;
-    TextForm form;
-};
-
-// Whether every row names a field that fits its form and lies within a record of recordSize.
-template <std::size_t N>
-constexpr bool allFieldsFit(const std::array<KeyedField, N>& rows, std::size_t recordSize) {
-    for (const KeyedField& row : rows) {
-        if (!fitsTextForm(row.field, row.form) || row.field.offset + row.field.width > recordSize) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Unsigned base 10, no sign, padding or leading zeros.

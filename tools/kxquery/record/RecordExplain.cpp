@@ -3,6 +3,7 @@
 #include "RecordLayout.h"
 #include "provider/ComponentLookup.h"
 #include "provider/FixedKeys.h"
+#include "provider/KeyedField.h"
 #include "provider/RecordBytes.h"
 #include "provider/TextForms.h"
 #include "provider/interface/KxSystemInfo.h"

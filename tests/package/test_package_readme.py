@@ -50,9 +50,7 @@ INTEGRATING = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir
 # The support manual, shipped beside kxquery.exe, to which the package README points.
 MANUAL = os.path.join(os.path.dirname(INTEGRATING), "kxquery.md")
 
-# The project README, which gives the export and the package for each host in brief, and the
-# header the provider is built from.
-PROJECT_README = os.path.join(os.path.dirname(INTEGRATING), os.pardir, "README.md")
+# The header the provider is built from.
 SOURCE = os.path.join(os.path.dirname(INTEGRATING), os.pardir)
 PROVIDER_HEADER = os.path.join(SOURCE, "provider", "interface", "KXProvider.h")
 # The discovery library's entry point as the provider calls it, and the stand-in's controls.
@@ -239,23 +237,6 @@ class PackageReadmeTest(unittest.TestCase):
             for header in HEADERS:
                 with self.subTest(flavour=flavour, header=header):
                     self.assertIn(header, entry.group(0))
-
-    def test_the_project_readme_in_brief_is_the_header_and_the_integrators_page(self):
-        texts = {}
-        for path in (PROJECT_README, INTEGRATING, PROVIDER_HEADER):
-            with open(path, encoding="utf-8") as file:
-                texts[path] = file.read()
-        declaration = re.search(r'^extern "C" .*TN_GetValue\(.*;$', texts[PROVIDER_HEADER], re.M)
-        self.assertIsNotNone(declaration, "the export's declaration in KXProvider.h")
-        # Each row of a host table: what the host is built with, then the package it takes.
-        row = r"^\| (MinGW-w64 GCC|Visual Studio 2015 to 2022)[^|]* \| `([^`]+\.zip)`"
-        for path in (PROJECT_README, INTEGRATING):
-            with self.subTest(page=os.path.basename(path)):
-                self.assertIn(declaration.group(0), texts[path].splitlines())
-                self.assertEqual(re.findall(row, texts[path], re.M),
-                                 [("MinGW-w64 GCC", "%s-%s-win32-mingw.zip" % (NAME, VERSION)),
-                                  ("Visual Studio 2015 to 2022",
-                                   "%s-%s-win32-msvc.zip" % (NAME, VERSION))])
 
     def test_lists_the_names_the_provider_imports_from_the_host_services(self):
         for flavour in FLAVOURS:

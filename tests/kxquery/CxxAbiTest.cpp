@@ -70,15 +70,13 @@ TEST(CxxAbi, RefusesOnlyTheOtherInterfaceNamingWhatToUseInstead) {
         {&msvc, "msvcp140.dll", kGnu,
          "C:\\KX\\KXProvider.dll is built for the C++ ABI of MSVC with Microsoft's STL (it imports "
          "msvcp140.dll) and this kxquery for that of MinGW-w64 GCC with libstdc++: use the kxquery "
-         "of KXProvider-1.2.3-win32-msvc.zip (which only a Visual Studio build on Windows makes: "
-         "cmake --build --preset vs2022-win32-release --target PACKAGE) with it, or the "
-         "KXProvider.dll beside this kxquery"},
+         "of KXProvider-1.2.3-win32-msvc.zip, the package for hosts built with Visual Studio "
+         "2015 to 2022, with it, or the KXProvider.dll beside this kxquery"},
         {&gnu, "libstdc++-6.dll", kMsvc,
          "C:\\KX\\KXProvider.dll is built for the C++ ABI of MinGW-w64 GCC with libstdc++ (it "
          "imports libstdc++-6.dll) and this kxquery for that of MSVC with Microsoft's STL: use the "
-         "kxquery of KXProvider-1.2.3-win32-mingw.zip (which the MinGW-w64 build makes: cmake "
-         "--build build/windows --target package) with it, or the KXProvider.dll beside this "
-         "kxquery"},
+         "kxquery of KXProvider-1.2.3-win32-mingw.zip, the package for hosts built with MinGW-w64 "
+         "GCC, with it, or the KXProvider.dll beside this kxquery"},
         {&gnu, "libstdc++-6.dll", kGnu, ""},
         {&msvc, "vcruntime140.dll", kMsvc, ""},
         {nullptr, "", kGnu, ""},

@@ -16,11 +16,10 @@ BUILDS = {
 OTHER_ABI = {
     "MinGW-w64 GCC with libstdc++": (
         "MSVC with Microsoft's STL", "msvcp140.dll", "win32-msvc",
-        "which only a Visual Studio build on Windows makes: cmake --build --preset "
-        "vs2022-win32-release --target PACKAGE"),
+        "hosts built with Visual Studio 2015 to 2022"),
     "MSVC with Microsoft's STL": (
         "MinGW-w64 GCC with libstdc++", "libstdc++-6.dll", "win32-mingw",
-        "which the MinGW-w64 build makes: cmake --build build/windows --target package"),
+        "hosts built with MinGW-w64 GCC"),
 }
 
 
@@ -57,7 +56,8 @@ def identity_pattern():
 
 def other_abi_refusal(path, version):
     """The line kxquery gives for the tree's fixture provider of the other interface."""
-    other, library, flavour, maker = OTHER_ABI[abi()]
+    other, library, flavour, hosts = OTHER_ABI[abi()]
     return ("%s is built for the C++ ABI of %s (it imports %s) and this kxquery for that of %s: "
-            "use the kxquery of KXProvider-%s-%s.zip (%s) with it, or the KXProvider.dll beside "
-            "this kxquery" % (path, other, library, abi(), version, flavour, maker))
+            "use the kxquery of KXProvider-%s-%s.zip, the package for %s, with it, or the "
+            "KXProvider.dll beside this kxquery" % (path, other, library, abi(), version, flavour,
+                                                    hosts))

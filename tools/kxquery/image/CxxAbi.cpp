@@ -70,9 +70,9 @@ std::string abiMismatch(const std::string& path, const AbiEvidence& found, std::
     return path + " is built for the C++ ABI of " + std::string(found.abi->name) + " (it imports " +
            found.library + ") and this kxquery for that of " + std::string(ownAbi) +
            ": use the kxquery of KXProvider-" + std::string(version) + "-" +
-           std::string(found.abi->packageFlavour) + ".zip (" +
-           std::string(found.abi->packageMaker) +
-           ") with it, or the KXProvider.dll beside this kxquery";
+           std::string(found.abi->packageFlavour) + ".zip, the package for " +
+           std::string(found.abi->packageHosts) +
+           ", with it, or the KXProvider.dll beside this kxquery";
 }
 
 } // namespace kxquery

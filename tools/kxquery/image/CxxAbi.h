@@ -19,15 +19,12 @@ namespace kxquery {
 struct CxxAbi {
     std::string_view name; // as the version resource names it: "MSVC with Microsoft's STL"
     std::string_view packageFlavour; // the release package built for it: "win32-msvc"
-    std::string_view packageMaker;   // which build makes that package, and the command
+    std::string_view packageHosts;   // the hosts that package is for, as its README names them
 };
 
 inline constexpr std::array<CxxAbi, 2> kCxxAbis{{
-    {"MinGW-w64 GCC with libstdc++", "win32-mingw",
-     "which the MinGW-w64 build makes: cmake --build build/windows --target package"},
-    {"MSVC with Microsoft's STL", "win32-msvc",
-     "which only a Visual Studio build on Windows makes: cmake --build --preset "
-     "vs2022-win32-release --target PACKAGE"},
+    {"MinGW-w64 GCC with libstdc++", "win32-mingw", "hosts built with MinGW-w64 GCC"},
+    {"MSVC with Microsoft's STL", "win32-msvc", "hosts built with Visual Studio 2015 to 2022"},
 }};
 
 // Whether name is one of kCxxAbis, for a check at compile time of the name the build gives.

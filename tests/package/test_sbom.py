@@ -3,11 +3,13 @@
 validator (tools/sbom, which scripts/setup.sh installs from the npm registry; where it could
 not, the validation says it skipped, except under CI), every other file with the checksum
 SHA256SUMS gives it, each third-party component at the version and from the Debian package the
-build took, and a dependency graph that follows the binaries' import tables."""
+build took (MinGW) or at the version its headers give, as the vcpkg port at the manifest's
+baseline (Visual Studio), and a dependency graph that follows the binaries' import tables."""
 
 import calendar
 import json
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -16,12 +18,14 @@ import zipfile
 from hashlib import sha256
 
 import package_files
+from package_flavour import FLAVOUR
 from pe_image import PeImage
 
 SBOM = "sbom.cdx.json"
 VALIDATOR = os.path.join(os.environ["KX_SOURCE_DIR"], "tools", "sbom")
 IN_CI = os.environ.get("CI") == "true"
 
+MINGW = FLAVOUR.symbols_suffix == ".debug"
 # Each library compiled in or shipped: its reference, the file of the Debian package the build
 # takes, and its licence.
 LIBRARIES = [
@@ -38,6 +42,37 @@ LIBRARIES = [
 # The package's files that come from a component rather than from this build.
 SHIPPED = {"gcc-runtime": ["libstdc++-6.dll", "libgcc_s_dw2-1.dll"],
            "mingw-w64-runtime": ["libwinpthread-1.dll"]}
+# The Visual Studio build's libraries: reference, vcpkg port, the upstream repository and its
+# tag's prefix, the licence, and the header that gives the version with the macros that do.
+VCPKG_LIBRARIES = [
+    ("cli11", "cli11", "cliutils/cli11", "v", "BSD-3-Clause", "CLI/Version.hpp",
+     [r'#define CLI11_VERSION "([\d.]+)"']),
+    ("nlohmann-json", "nlohmann-json", "nlohmann/json", "v", "MIT",
+     "nlohmann/detail/abi_macros.hpp",
+     [r"#define NLOHMANN_JSON_VERSION_%s (\d+)" % part for part in ("MAJOR", "MINOR", "PATCH")]),
+    ("boost-format", "boost-format", "boostorg/format", "boost-", "BSL-1.0", "boost/version.hpp",
+     [r"#define BOOST_VERSION (\d+)"]),
+]
+INCLUDE_DIRS = [d for d in os.environ.get("KX_LIBRARY_INCLUDE_DIRS", "").split("|") if d]
+with open(os.path.join(os.environ["KX_SOURCE_DIR"], "vcpkg.json"), encoding="utf-8") as manifest:
+    BASELINE = json.load(manifest)["builtin-baseline"]
+
+
+def header_version(header, patterns):
+    """The version that a library's header states, from the first include folder holding it."""
+    for folder in INCLUDE_DIRS:
+        path = os.path.join(folder, header)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as file:
+                text = file.read()
+            parts = [re.search(pattern, text, re.M).group(1) for pattern in patterns]
+            if header == "boost/version.hpp":
+                number = int(parts[0])
+                parts = [str(number // 100000), str(number // 100 % 1000), str(number % 100)]
+            return ".".join(parts)
+    raise FileNotFoundError("%s in none of %s" % (header, INCLUDE_DIRS))
+
+
 # What each binary built here links in, besides what it imports.
 COMPILED_IN = {
     "KXProvider.dll": {"boost-format", "mingw-w64-runtime"},
@@ -46,6 +81,9 @@ COMPILED_IN = {
     "kxquery/HostServices.dll": {"mingw-w64-runtime"},
     "kxquery/sample-kxfwscan/KXFwScan.dll": {"mingw-w64-runtime"},
 }
+if not MINGW:
+    COMPILED_IN = {path: libraries - {"mingw-w64-runtime"}
+                   for path, libraries in COMPILED_IN.items()}
 
 # A function of libssp's own, as the COFF symbol table of an i686 image names it: a module
 # with a stack guard of its own (the stand-in KXFwScan.dll) defines the failure handler too,
@@ -54,7 +92,7 @@ STACK_PROTECTOR = {"___stack_chk_fail_local"}
 # The images that link libssp statically; the stand-in discovery library guards its stack
 # itself, to stay cheap to load.
 LIBSSP_LINKED = {"KXProvider.dll", "kxquery/KXProvider.dll", "kxquery/kxquery.exe",
-                 "kxquery/HostServices.dll"}
+                 "kxquery/HostServices.dll"} if MINGW else set()
 
 
 def debian_package(owned_file):
@@ -102,6 +140,7 @@ class SbomTest(package_files.UnpackedPackages):
                                  [{"alg": "SHA-256", "content": listed[path]}])
                 self.assertEqual(sha256(file.read()).hexdigest(), listed[path])
 
+    @unittest.skipUnless(MINGW, "the MinGW build's libraries come from Debian")
     def test_each_library_has_the_debian_package_version_licence_and_purl(self):
         for ref, owned_file, licence in LIBRARIES:
             with self.subTest(ref):
@@ -122,6 +161,23 @@ class SbomTest(package_files.UnpackedPackages):
                                  sorted(folder + name for name in SHIPPED.get(ref, [])
                                         for folder in ("", "kxquery/")))
 
+    @unittest.skipIf(MINGW, "the Visual Studio build's libraries come from vcpkg")
+    def test_each_library_has_its_headers_version_licence_purl_and_vcpkg_port(self):
+        libraries = {c["bom-ref"] for c in self.bom["components"]
+                     if c["type"] == "library" and not c["bom-ref"].startswith("import:")}
+        self.assertEqual(libraries, {library[0] for library in VCPKG_LIBRARIES})
+        for ref, port, repository, tag, licence, header, patterns in VCPKG_LIBRARIES:
+            with self.subTest(ref):
+                component = self.components[ref]
+                version = header_version(header, patterns)
+                self.assertEqual(component["version"], version)
+                self.assertEqual(component["licenses"], [{"expression": licence}])
+                self.assertEqual(component["purl"],
+                                 "pkg:github/%s@%s%s" % (repository, tag, version))
+                self.assertEqual(component["properties"],
+                                 [{"name": "kx:vcpkg:port", "value": port},
+                                  {"name": "kx:vcpkg:baseline", "value": BASELINE}])
+
     def test_dependencies_follow_the_import_tables_and_what_is_linked_in(self):
         binaries = [p for p in self.files(self.root) if p.endswith((".dll", ".exe"))]
         self.assertEqual(sorted(self.depends["package"]),
@@ -136,7 +192,7 @@ class SbomTest(package_files.UnpackedPackages):
                 expected |= COMPILED_IN.get(path, set())
                 # libssp, where the build links it statically: its failure handler is then
                 # defined in the image, as the symbols package shows.
-                if path in COMPILED_IN and STACK_PROTECTOR & PeImage(
+                if MINGW and path in COMPILED_IN and STACK_PROTECTOR & PeImage(
                         os.path.join(self.symbols, path + ".debug")).defined_symbols():
                     expected.add("libssp")
                 self.assertEqual(set(self.depends["file:" + path]), expected)

@@ -1,7 +1,8 @@
 """What the package tests read from a PE file, through pefile (Debian's python3-pefile): its
 exports, its image base, its sections, its debug link or the .pdb file it names, its version
-resource, its header's time and its Authenticode certificate table; and the DLLs it imports, through the build's own
-reader of import tables (cmake/scripts/pe_imports.py), the one the package README step uses."""
+resource, its header's time and its Authenticode certificate table; and the DLLs it imports,
+through the build's own reader of import tables (cmake/scripts/pe_imports.py), the one the
+package README step uses. And the identity that a .pdb file carries."""
 
 import os
 import struct
@@ -27,8 +28,8 @@ def pdb_identity(path):
         data = file.read()
     if not data.startswith(_PDB_MAGIC):
         raise ValueError(path + " is no .pdb file")
-    block_size, _, _, directory_size, _, map_block = struct.unpack_from("<6I", data,
-                                                                       len(_PDB_MAGIC))
+    header = struct.unpack_from("<6I", data, len(_PDB_MAGIC))
+    block_size, directory_size, map_block = header[0], header[3], header[5]
 
     def blocks(numbers, size):
         return b"".join(data[n * block_size:(n + 1) * block_size] for n in numbers)[:size]

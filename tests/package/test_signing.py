@@ -18,6 +18,7 @@ import zipfile
 from hashlib import sha256
 
 import fresh_tree
+from package_flavour import FLAVOUR
 from pe_image import PeImage
 
 OPENSSL = shutil.which("openssl")
@@ -25,8 +26,7 @@ OSSLSIGNCODE = shutil.which("osslsigncode")
 SUBJECT = "KX package test signer"
 SIGNED = ["KXProvider.dll", "kxquery/kxquery.exe", "kxquery/KXProvider.dll",
           "kxquery/HostServices.dll", "kxquery/sample-kxfwscan/KXFwScan.dll"]
-RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
-UNSIGNED = RUNTIME + ["kxquery/" + name for name in RUNTIME]
+UNSIGNED = FLAVOUR.runtime + ["kxquery/" + name for name in FLAVOUR.runtime]
 
 
 def make_pkcs12(folder, name, password_file, extended_key_usage):
@@ -103,7 +103,9 @@ class SigningTest(unittest.TestCase):
         return contents
 
     def test_each_of_our_binaries_verifies_signed_at_the_build_time(self):
-        signing_time = time.strftime("%b %d %H:%M:%S %Y GMT", time.gmtime(self.build_time))
+        # osslsigncode writes the day of the month without a leading zero.
+        moment = time.gmtime(self.build_time)
+        signing_time = time.strftime("%b {} %H:%M:%S %Y GMT", moment).format(moment.tm_mday)
         for path in SIGNED:
             with self.subTest(path=path):
                 result = verify(os.path.join(self.root, path), self.certificate)
@@ -113,6 +115,7 @@ class SigningTest(unittest.TestCase):
                 self.assertIn("Signing time: " + " ".join(signing_time.split()),
                               " ".join(result.stdout.split()))
 
+    @unittest.skipUnless(UNSIGNED, "the package carries no runtime DLL")
     def test_the_runtime_dlls_stay_unsigned(self):
         for path in UNSIGNED:
             with self.subTest(path=path):

@@ -1,4 +1,5 @@
-# Authenticode signatures for the MinGW package, made with osslsigncode when the user gives a
+# Authenticode signatures for the MinGW package and the MSVC-ABI tree's rehearsal of the Visual
+# Studio package, made with osslsigncode when the user gives a
 # certificate: KX_SIGN_PKCS12 (a PKCS#12 file with the key and its certificate) and
 # KX_SIGN_PASSWORD_FILE (a file holding its password, read only by the signing programs).
 # Without them nothing is signed and the package's README.txt says so. The project's own
@@ -37,9 +38,10 @@ if(NOT EXISTS "${KX_SIGN_PASSWORD_FILE}" OR IS_DIRECTORY "${KX_SIGN_PASSWORD_FIL
             "holds the password of KX_SIGN_PKCS12 on its first line. Its value is not shown, in "
             "case it was the password itself, and has been removed from the cache")
 endif()
-if(NOT MINGW)
-    message(FATAL_ERROR "KX_SIGN_PKCS12 signs the MinGW package only; sign a Visual Studio "
-            "build with signtool (docs/building.md, \"Signed packages\")")
+if(NOT MINGW AND NOT KX_MSVC_WINE)
+    message(FATAL_ERROR "KX_SIGN_PKCS12 signs the MinGW package and build/msvc's rehearsal "
+            "only; sign a Visual Studio build with signtool (docs/building.md, \"Signed "
+            "packages\")")
 endif()
 find_program(KX_OSSLSIGNCODE osslsigncode)
 find_program(KX_OPENSSL openssl)

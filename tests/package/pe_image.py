@@ -71,6 +71,16 @@ class PeImage:
         return {line.decode("ascii").lower() for line in listing.splitlines()
                 if not line.startswith(b" ")}
 
+    def imported_names(self, dll):
+        """The names it imports from one DLL, read by pefile itself: a check of what the build's
+        own reader gives the README."""
+        self._pe.parse_data_directories(
+            directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
+        for entry in getattr(self._pe, "DIRECTORY_ENTRY_IMPORT", []):
+            if entry.dll.decode("ascii").lower() == dll.lower():
+                return [symbol.name.decode("ascii") for symbol in entry.imports if symbol.name]
+        return []
+
     def exports(self):
         """Each exported name with its address relative to the image base."""
         directory = getattr(self._pe, "DIRECTORY_ENTRY_EXPORT", None)

@@ -124,6 +124,16 @@ class PackageTest(package_files.UnpackedPackages):
             self.assertIn("rehearsal (not a release)", first)
             self.assertIn("takes KXProvider-%s-win32-msvc.zip" % VERSION, first)
 
+    def test_readme_lists_the_names_the_provider_imports_from_the_host_services(self):
+        names = PeImage(os.path.join(self.root, "KXProvider.dll")).imported_names(
+            "HostServices.dll")
+        self.assertTrue(names, "KXProvider.dll imports nothing from HostServices.dll")
+        with open(os.path.join(self.root, "README.txt"), encoding="utf-8", newline="") as file:
+            text = file.read()
+        listed = text.split("imports exactly these names from it:\r\n\r\n", 1)[1]
+        listed = listed.split("\r\n\r\n", 1)[0].split("\r\n")
+        self.assertEqual(sorted(listed), sorted("    " + name for name in names))
+
     def test_kxquery_prints_the_readme_sample_from_the_unpacked_folder(self):
         cases = [("its own provider", []),
                  ("the provider for the host", ["--provider",

@@ -141,8 +141,8 @@ if(MINGW)
         kx_package_binary(FILE ${dll} DESTINATIONS . ${KX_TOOL_DESTINATION})
     endforeach()
 endif()
-# What the package step takes from the stage: MinGW's split binaries, and in the MSVC ABI the
-# copies it signs; signed or not, the same step signs them.
+# What the package takes from the stage rather than from the build: MinGW's split binaries, and
+# in the MSVC ABI, when signed, copies of the built ones. The one signing step signs either.
 get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
 if(stamps)
     add_custom_target(kx_package_split ALL DEPENDS ${stamps})

@@ -1,9 +1,9 @@
 # Authenticode signatures for the MinGW package and the MSVC-ABI tree's rehearsal of the Visual
-# Studio package, made with osslsigncode when the user gives a
-# certificate: KX_SIGN_PKCS12 (a PKCS#12 file with the key and its certificate) and
-# KX_SIGN_PASSWORD_FILE (a file holding its password, read only by the signing programs).
-# Without them nothing is signed and the package's README.txt says so. The project's own
-# binaries are signed after stripping, before the checksums and the zip files
+# Studio package, made with osslsigncode when the user gives a certificate: KX_SIGN_PKCS12 (a
+# PKCS#12 file with the key and its certificate) and KX_SIGN_PASSWORD_FILE (a file holding its
+# password, read only by the signing programs). Without them nothing is signed and the
+# package's README.txt says so. The project's own binaries are signed after stripping (or, in
+# the MSVC ABI, copying), before the checksums and the zip files
 # (cmake/scripts/KxSign.cmake); the runtime DLLs, which are not ours, stay as they are.
 
 set(KX_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file whose key signs the package's binaries")

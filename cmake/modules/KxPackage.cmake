@@ -27,6 +27,11 @@ kx_built_package_file_name(${KX_PACKAGE_FLAVOUR} KX_PACKAGE_FILE_NAME)
 set(KX_SYMBOLS_FILE_NAME ${KX_PACKAGE_FILE_NAME}-symbols)
 # What the package step makes before CPack runs, and what it reads.
 set(KX_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package-stage)
+# The files of the stage that name the built files are written for the packaged configuration
+# alone: a generator of several configurations (Visual Studio's) would otherwise write each
+# with the files of every configuration, which CMake refuses.
+get_property(kx_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+set(KX_PACKAGE_CONFIG_CONDITION "$<OR:$<NOT:$<BOOL:${kx_multi_config}>>,$<CONFIG:Release>>")
 
 if(MINGW)
     # Release binaries keep their debug information in the build tree; the package gets

@@ -202,7 +202,8 @@ install(CODE "set(KX_PACKAGE_FILES \"${KX_PACKAGE_FILES}\")
         COMPONENT runtime)
 get_property(kx_package_inputs GLOBAL PROPERTY KX_PACKAGE_INPUTS)
 list(JOIN kx_package_inputs "\n" kx_package_inputs)
-file(GENERATE OUTPUT ${KX_PACKAGE_STAGE}/package-inputs.txt CONTENT "${kx_package_inputs}\n")
+file(GENERATE OUTPUT ${KX_PACKAGE_STAGE}/package-inputs.txt CONTENT "${kx_package_inputs}\n"
+     CONDITION ${KX_PACKAGE_CONFIG_CONDITION})
 
 # CPack makes the package's folders with the umask's permissions, which the zip files keep:
 # each component's install gives them fixed ones at its end.

@@ -221,4 +221,5 @@ set(KX_SBOM_BUILD_TIME ${KX_SOURCE_DATE_EPOCH})
 set(KX_SBOM_COMPONENTS [==[${kx_sbom_array}]==])
 set(KX_SBOM_BUILT [==[${kx_sbom_built}]==])
 set(KX_SBOM_NM [==[${kx_sbom_nm}]==])
-")
+"
+     CONDITION ${KX_PACKAGE_CONFIG_CONDITION})

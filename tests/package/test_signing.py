@@ -264,9 +264,9 @@ class SigningTest(unittest.TestCase):
         self.assertIn("KXProvider.dll (both copies), kxquery.exe and HostServices.dll carry an "
                       "Authenticode signature", text)
         self.assertIn("SHA256SUMS.p7s is a detached CMS signature of SHA256SUMS", text)
-        self.assertIn("kxquery\\sample-kxfwscan\\KXFwScan.dll is not signed either, on "
-                      "purpose", text)
-        self.assertNotIn("The binaries in this package are unsigned", text)
+        self.assertIn("kxquery\\sample-kxfwscan\\KXFwScan.dll is not signed", text)
+        self.assertIn("on purpose", text)
+        self.assertNotIn(FLAVOUR.unsigned, text)
 
     def test_signing_again_gives_the_same_bytes(self):
         before = self.signed_files()

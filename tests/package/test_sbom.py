@@ -181,7 +181,8 @@ class SbomTest(package_files.UnpackedPackages):
     @unittest.skipIf(MINGW, "the Visual Studio build's libraries come from vcpkg")
     def test_each_library_has_its_headers_version_licence_purl_and_vcpkg_port(self):
         libraries = {c["bom-ref"] for c in self.bom["components"]
-                     if c["type"] == "library" and not c["bom-ref"].startswith("import:")}
+                     if c["type"] == "library"
+                     and not c["bom-ref"].startswith(("import:", "load:"))}
         self.assertEqual(libraries, {library[0] for library in VCPKG_LIBRARIES})
         for ref, port, repository, tag, licence, header, patterns in VCPKG_LIBRARIES:
             with self.subTest(ref):

@@ -56,13 +56,21 @@ function(kx_debian_license_notice name covers owned_file)
     kx_license_file(${name} "${covers}" ${copyright} "Debian ${package} ${version}")
 endfunction()
 
+# vcpkg's share folder, or the MSVC-ABI tree's, which names where each file came from.
+if(NOT DEFINED KX_VCPKG_SHARE_DIR)
+    set(KX_VCPKG_SHARE_DIR ${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/share)
+endif()
 function(kx_vcpkg_license_notice name covers port)
-    set(copyright ${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/share/${port}/copyright)
+    set(copyright ${KX_VCPKG_SHARE_DIR}/${port}/copyright)
     if(NOT EXISTS ${copyright})
         message(WARNING "vcpkg installed no ${copyright}: the package lacks licenses/${name}.txt")
         return()
     endif()
-    kx_license_file(${name} "${covers}" ${copyright} "vcpkg port ${port}")
+    get_property(origin GLOBAL PROPERTY KX_VCPKG_COPYRIGHT_ORIGIN_${port})
+    if(NOT origin)
+        set(origin "vcpkg port ${port}")
+    endif()
+    kx_license_file(${name} "${covers}" ${copyright} "${origin}")
 endfunction()
 
 # The libraries compiled into the binaries: name, what it covers, the file of Debian's package

@@ -15,7 +15,7 @@
 #   cmake -DKX_PACKAGE_FLAVOUR=win32-msvc -DKX_README_OUTPUT=<file> -DPROJECT_NAME=<name>
 #         -DPROJECT_VERSION=<version> -DKX_SAMPLE_DISCOVERY_FOLDER=<folder>
 #         -DKX_PROVIDER_DLL=<dll> [-DKX_LICENSE_TABLE=<rows>] [-DKX_PACKAGE_SIGNED=ON]
-#         -P cmake/modules/KxPackageReadme.cmake
+#         [-DKX_PACKAGE_REHEARSAL=ON] -P cmake/modules/KxPackageReadme.cmake
 
 set(KX_README_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
 include(${CMAKE_CURRENT_LIST_DIR}/../scripts/KxPeImportListing.cmake)
@@ -36,6 +36,16 @@ set(KX_PACKAGE_FLAVOUR_MINGW win32-mingw)
 set(KX_PACKAGE_FLAVOUR_VISUAL_STUDIO win32-msvc)
 function(kx_package_file_name flavour out)
     set(${out} ${PROJECT_NAME}-${PROJECT_VERSION}-${flavour} PARENT_SCOPE)
+endfunction()
+# The name of the package this build makes: a rehearsal (KX_PACKAGE_REHEARSAL, the MSVC-ABI
+# tree on Linux) carries it in its name, so that nothing that takes a release by its name, by
+# hand or by a pattern such as KXProvider-*-win32-msvc.zip, takes it.
+function(kx_built_package_file_name flavour out)
+    kx_package_file_name(${flavour} name)
+    if(KX_PACKAGE_REHEARSAL)
+        string(APPEND name -rehearsal)
+    endif()
+    set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
 # The text of each flavour: packaging/readme/<flavour>-<part>.txt fills the placeholder
@@ -113,8 +123,16 @@ function(kx_package_readme_draft flavour output)
         kx_package_readme_part(${flavour} ${file_part} KX_README_${name})
     endforeach()
     kx_package_readme_log_lines(KX_README_LOG_LINES)
+    # A rehearsal says so first, in its title and in a paragraph of its own.
+    set(KX_README_TITLE ${flavour})
+    set(KX_README_REHEARSAL "")
+    if(KX_PACKAGE_REHEARSAL)
+        set(KX_README_TITLE "${flavour}, rehearsal (not a release)")
+        file(READ ${KX_README_FRAGMENT_DIR}/${flavour}-rehearsal.txt KX_README_REHEARSAL)
+        string(CONFIGURE "${KX_README_REHEARSAL}\n" KX_README_REHEARSAL @ONLY)
+    endif()
     set(KX_PACKAGE_FLAVOUR ${flavour})
-    kx_package_file_name(${flavour} package)
+    kx_built_package_file_name(${flavour} package)
     set(KX_SYMBOLS_FILE_NAME ${package}-symbols)
 
     # The sample values as kxquery --all prints them: the file that the kxquery_sample_all test

@@ -51,6 +51,22 @@ function(kx_split_debug_information key source name depends)
     set_property(GLOBAL APPEND PROPERTY KX_SPLIT_STAMPS ${stamp})
 endfunction()
 
+# MSVC ABI, signed: the binary copied where the signing step takes its input from, as the split
+# leaves a MinGW binary. Unsigned, the package takes the built file itself, so that a Visual
+# Studio build packages what signtool signed in place.
+function(kx_stage_for_signing key source name depends)
+    set(stamp ${KX_SPLIT_DIR}/${key}.staged)
+    add_custom_command(
+        OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${KX_STRIPPED_DIR}/${key}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${KX_STRIPPED_DIR}/${key}/${name}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${depends}
+        COMMENT "Staging ${key} for signing"
+        VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY KX_SPLIT_STAMPS ${stamp})
+endfunction()
+
 # One binary of the package, built by a target or taken as a file, in each destination
 # folder given. UNSIGNED: never signed with the release key, though built here.
 function(kx_package_binary)
@@ -78,6 +94,11 @@ function(kx_package_binary)
         set(binary ${source})
         set(symbols $<TARGET_PDB_FILE:${arg_TARGET}>)
         set(symbols_name $<TARGET_PDB_FILE_NAME:${arg_TARGET}>)
+        if(KX_PACKAGE_SIGNED AND NOT arg_UNSIGNED)
+            kx_stage_for_signing(${key} ${source} ${name} ${arg_TARGET})
+            set_property(GLOBAL APPEND PROPERTY KX_SIGNED_FILES ${key}/${name})
+            set(binary ${KX_SIGNED_DIR}/${key}/${name})
+        endif()
     endif()
     foreach(destination ${arg_DESTINATIONS})
         kx_package_file(${binary} ${name} ${destination} runtime)
@@ -150,7 +171,11 @@ if(MINGW)
         file(REAL_PATH ${dll} dll)
         kx_package_binary(FILE ${dll} DESTINATIONS . ${KX_TOOL_DESTINATION})
     endforeach()
-    get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
+endif()
+# What the package takes from the stage rather than from the build: MinGW's split binaries, and
+# in the MSVC ABI, when signed, copies of the built ones. The one signing step signs either.
+get_property(stamps GLOBAL PROPERTY KX_SPLIT_STAMPS)
+if(stamps)
     add_custom_target(kx_package_split ALL DEPENDS ${stamps})
     if(KX_PACKAGE_SIGNED)
         get_property(signed GLOBAL PROPERTY KX_SIGNED_FILES)
@@ -229,7 +254,8 @@ if(KX_PACKAGE_SIGNED)
 endif()
 get_property(kx_package_inputs GLOBAL PROPERTY KX_PACKAGE_INPUTS)
 list(JOIN kx_package_inputs "\n" kx_package_inputs)
-file(GENERATE OUTPUT ${KX_PACKAGE_STAGE}/package-inputs.txt CONTENT "${kx_package_inputs}\n")
+file(GENERATE OUTPUT ${KX_PACKAGE_STAGE}/package-inputs.txt CONTENT "${kx_package_inputs}\n"
+     CONDITION ${KX_PACKAGE_CONFIG_CONDITION})
 
 # CPack makes the package's folders with the umask's permissions, which the zip files keep:
 # each component's install gives them fixed ones at its end.

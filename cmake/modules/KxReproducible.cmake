@@ -78,10 +78,8 @@ if(MSVC)
     # output instead.
     add_compile_options(/Brepro)
     add_link_options(/Brepro)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        # The binary names its .pdb file by file name alone, not by the build tree's folder.
-        add_link_options(/PDBALTPATH:%_PDB%)
-    endif()
+    # The binary names its .pdb file by file name alone, not by the build tree's folder.
+    add_link_options(/PDBALTPATH:%_PDB%)
 else()
     add_link_options(-Wl,--no-insert-timestamp)
 endif()

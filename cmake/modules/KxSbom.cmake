@@ -208,4 +208,5 @@ foreach(notice ${kx_notices})
     list(APPEND kx_facts "notice|${notice}")
 endforeach()
 list(JOIN kx_facts "\n" kx_facts)
-file(GENERATE OUTPUT ${KX_SBOM_FACTS} CONTENT "${kx_facts}\n")
+file(GENERATE OUTPUT ${KX_SBOM_FACTS} CONTENT "${kx_facts}\n"
+     CONDITION ${KX_PACKAGE_CONFIG_CONDITION})

@@ -1,12 +1,12 @@
-# Authenticode signatures for the MinGW package, made with osslsigncode when the user gives a
-# certificate: KX_SIGN_PKCS12 (a PKCS#12 file with the key and its certificate) and
-# KX_SIGN_PASSWORD_FILE (a file holding its password, read only by the signing programs).
-# KX_SIGN_TRUST_ANCHOR (optional) names the root certificate the signatures must verify against.
-# Without them nothing is signed and the package's README.txt says so. The project's own
-# binaries are signed after stripping, before the checksums and the zip files
-# (cmake/scripts/KxSign.cmake), and SHA256SUMS once it is written
-# (cmake/scripts/KxSignChecksums.cmake); the runtime DLLs, which are not ours, and the sample
-# discovery library stay as they are.
+# Authenticode signatures for the MinGW package and the MSVC-ABI tree's rehearsal of the Visual
+# Studio package, made with osslsigncode when the user gives a certificate: KX_SIGN_PKCS12 (a
+# PKCS#12 file with the key and its certificate) and KX_SIGN_PASSWORD_FILE (a file holding its
+# password, read only by the signing programs). KX_SIGN_TRUST_ANCHOR (optional) names the root
+# certificate the signatures must verify against. Without them nothing is signed and the
+# package's README.txt says so. The project's own binaries are signed after stripping (or, in
+# the MSVC ABI, copying), before the checksums and the zip files (cmake/scripts/KxSign.cmake),
+# and SHA256SUMS once it is written (cmake/scripts/KxSignChecksums.cmake); the runtime DLLs,
+# which are not ours, and the sample discovery library stay as they are.
 
 set(KX_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file whose key signs the package's binaries")
 set(KX_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of KX_SIGN_PKCS12")
@@ -48,9 +48,10 @@ if(NOT KX_SIGN_TRUST_ANCHOR STREQUAL ""
     message(FATAL_ERROR "KX_SIGN_TRUST_ANCHOR (${KX_SIGN_TRUST_ANCHOR}) names no file: give a "
             "root certificate in PEM, or leave it empty")
 endif()
-if(NOT MINGW)
-    message(FATAL_ERROR "KX_SIGN_PKCS12 signs the MinGW package only; sign a Visual Studio "
-            "build with signtool (docs/building.md, \"Signed packages\")")
+if(NOT MINGW AND NOT KX_MSVC_WINE)
+    message(FATAL_ERROR "KX_SIGN_PKCS12 signs the MinGW package and build/msvc's rehearsal "
+            "only; sign a Visual Studio build with signtool (docs/building.md, \"Signed "
+            "packages\")")
 endif()
 find_program(KX_OSSLSIGNCODE osslsigncode)
 find_program(KX_OPENSSL openssl)

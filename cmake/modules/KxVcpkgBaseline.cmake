@@ -112,3 +112,21 @@ write_basic_package_version_file(${kx_boost_config}/boost_formatConfigVersion.cm
     ARCH_INDEPENDENT)
 
 list(PREPEND CMAKE_PREFIX_PATH ${KX_VCPKG_BASELINE_PREFIX})
+
+# Each library's licence where vcpkg's port installs it, share/<port>/copyright, for the
+# package's licence notices (KxLicenseNotices.cmake): the upstream licence file that the port
+# installs, and Debian's copyright file for its Boost. port|file|where it comes from
+set(KX_VCPKG_SHARE_DIR ${KX_VCPKG_BASELINE_PREFIX}/share)
+set(kx_baseline_copyrights
+    "cli11|${KX_VCPKG_BASELINE_DIR}/cli11-2.5.0/LICENSE|CLI11 2.5.0's LICENSE, as vcpkg port cli11 installs it"
+    "nlohmann-json|${KX_VCPKG_BASELINE_DIR}/nlohmann-json-3.11.3/LICENSE.MIT|nlohmann-json 3.11.3's LICENSE.MIT, as vcpkg port nlohmann-json installs it"
+    "boost-format|/usr/share/doc/libboost${kx_boost_major}.${kx_boost_minor}-dev/copyright|Debian libboost${kx_boost_major}.${kx_boost_minor}-dev, in place of vcpkg port boost-format")
+foreach(copyright ${kx_baseline_copyrights})
+    string(REPLACE "|" ";" copyright "${copyright}")
+    list(GET copyright 0 port)
+    list(GET copyright 1 file)
+    list(GET copyright 2 origin)
+    file(REAL_PATH ${file} file)
+    configure_file(${file} ${KX_VCPKG_SHARE_DIR}/${port}/copyright COPYONLY)
+    set_property(GLOBAL PROPERTY KX_VCPKG_COPYRIGHT_ORIGIN_${port} "${origin}")
+endforeach()

@@ -365,7 +365,8 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--table"]:
         print("\n".join(table()))
         sys.exit(0)
-    parser = argparse.ArgumentParser(usage=__doc__)
+    # argparse formats the usage with %, which the docstring's %fs:0 holds.
+    parser = argparse.ArgumentParser(usage=__doc__.replace("%", "%%"))
     parser.add_argument("abi", choices=sorted(ABIS))
     parser.add_argument("objdump")
     parser.add_argument("docs")

@@ -1,21 +1,14 @@
-# Test step: gives the integrator's kit (kit/) the package's include/ folder alone and builds
-# it in the tree. From the zip's include/ where the tree makes a package (KX_PACKAGE); where it
-# does not, the MSVC-ABI tree, from the headers the package would carry (KX_PACKAGE_HEADERS).
-#   cmake -DKX_KIT_DIR=<folder> -DKX_BUILD_DIR=<tree> -DKX_PACKAGE=<zip> | -DKX_PACKAGE_HEADERS=<files>
-#         -P build-kit.cmake
+# Test step: gives the integrator's kit (kit/) the package's include/ folder alone, from the
+# zip, and builds it in the tree.
+#   cmake -DKX_KIT_DIR=<folder> -DKX_BUILD_DIR=<tree> -DKX_PACKAGE=<zip> -P build-kit.cmake
 cmake_minimum_required(VERSION 3.25)
-string(REPLACE "|" ";" KX_PACKAGE_HEADERS "${KX_PACKAGE_HEADERS}")
 file(REMOVE_RECURSE ${KX_KIT_DIR}/include ${KX_KIT_DIR}/unpacked)
-if(KX_PACKAGE)
-    file(ARCHIVE_EXTRACT INPUT ${KX_PACKAGE} DESTINATION ${KX_KIT_DIR}/unpacked PATTERNS include)
-    if(NOT IS_DIRECTORY ${KX_KIT_DIR}/unpacked/include)
-        message(FATAL_ERROR "${KX_PACKAGE} holds no include folder")
-    endif()
-    file(RENAME ${KX_KIT_DIR}/unpacked/include ${KX_KIT_DIR}/include)
-    file(REMOVE_RECURSE ${KX_KIT_DIR}/unpacked)
-else()
-    file(COPY ${KX_PACKAGE_HEADERS} DESTINATION ${KX_KIT_DIR}/include)
+file(ARCHIVE_EXTRACT INPUT ${KX_PACKAGE} DESTINATION ${KX_KIT_DIR}/unpacked PATTERNS include)
+if(NOT IS_DIRECTORY ${KX_KIT_DIR}/unpacked/include)
+    message(FATAL_ERROR "${KX_PACKAGE} holds no include folder")
 endif()
+file(RENAME ${KX_KIT_DIR}/unpacked/include ${KX_KIT_DIR}/include)
+file(REMOVE_RECURSE ${KX_KIT_DIR}/unpacked)
 # The zip's entries carry the build's fixed time, older than the kit's objects of an earlier
 # run: without a new time, the kit would stay built against the headers it first had.
 file(GLOB headers ${KX_KIT_DIR}/include/*)

@@ -1,5 +1,6 @@
 """What the tests that make packages in build trees of their own share: a copy of the source
-tree, configuring a tree with the Windows preset, and building only what the package needs
+tree, configuring a tree with the preset of the tree under test (KX_PRESET, with the options
+KX_PRESET_OPTIONS that a copy of the source needs), and building only what the package needs
 before the package step."""
 
 import os
@@ -12,6 +13,10 @@ SOURCE_DIR = os.environ["KX_SOURCE_DIR"]
 PACKAGE_NAMES = [os.path.basename(os.environ[name])
                  for name in ("KX_PACKAGE", "KX_SYMBOLS_PACKAGE")]
 JOBS = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "2")
+PRESET = os.environ.get("KX_PRESET", "windows")
+# Where the MSVC-ABI tree finds what lies beside the source, which a copy elsewhere has not.
+PRESET_OPTIONS = [option for option in os.environ.get("KX_PRESET_OPTIONS", "").split("|")
+                  if option]
 
 
 def copy_source(destination):
@@ -31,11 +36,11 @@ def run(*args, env=None, cwd=None, umask=None, user=None):
 
 
 def configure(source, build, *options, env=None, umask=None, user=None, whole=False):
-    """The Windows preset's configure, into build. The package step builds nothing else,
-    unless whole: then it builds the whole tree first, as in a user's tree."""
+    """The preset's configure, into build. The package step builds nothing else, unless
+    whole: then it builds the whole tree first, as in a user's tree."""
     skip = [] if whole else ["-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON"]
-    return run("--preset", "windows", "-S", source, "-B", build, *skip, *options, env=env,
-               cwd=source, umask=umask, user=user)
+    return run("--preset", PRESET, "-S", source, "-B", build, *skip, *PRESET_OPTIONS, *options,
+               env=env, cwd=source, umask=umask, user=user)
 
 
 def build_time(configure_output):

@@ -1,7 +1,8 @@
 """What the package tests read from a PE file, through pefile (Debian's python3-pefile): its
-exports, its image base, its sections, its debug link, its version resource, its header's
-time and its Authenticode certificate table; and the DLLs it imports, through the build's own
-reader of import tables (cmake/scripts/pe_imports.py), the one the package README step uses."""
+exports, its image base, its sections, its debug link or the .pdb file it names, its version
+resource, its header's time and its Authenticode certificate table; and the DLLs it imports,
+through the build's own reader of import tables (cmake/scripts/pe_imports.py), the one the
+package README step uses. And the identity that a .pdb file carries."""
 
 import os
 import struct
@@ -11,10 +12,41 @@ import sys
 import pefile
 
 _DIRECTORIES = [pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_" + name]
-                for name in ("EXPORT", "RESOURCE")]
+                for name in ("EXPORT", "RESOURCE", "DEBUG")]
 _IMPORTS_READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
                                "cmake", "scripts", "pe_imports.py")
 _COFF_SYMBOL_SIZE = 18
+_DEBUG_TYPE_CODEVIEW = 2
+_PDB_MAGIC = b"Microsoft C/C++ MSF 7.00\r\n\x1aDS\0\0\0"
+_PDB_INFO_STREAM = 1
+
+
+def pdb_identity(path):
+    """The GUID and age of a .pdb file, from its information stream: what the binary it
+    belongs to names in its CodeView record."""
+    with open(path, "rb") as file:
+        data = file.read()
+    if not data.startswith(_PDB_MAGIC):
+        raise ValueError(path + " is no .pdb file")
+    header = struct.unpack_from("<6I", data, len(_PDB_MAGIC))
+    block_size, directory_size, map_block = header[0], header[3], header[5]
+
+    def blocks(numbers, size):
+        return b"".join(data[n * block_size:(n + 1) * block_size] for n in numbers)[:size]
+
+    # The stream directory lies in the blocks that the block map names.
+    directory_blocks = -(-directory_size // block_size)
+    numbers = struct.unpack_from("<%dI" % directory_blocks, data, map_block * block_size)
+    directory = blocks(numbers, directory_size)
+    count = struct.unpack_from("<I", directory)[0]
+    sizes = struct.unpack_from("<%dI" % count, directory, 4)
+    offset = 4 + 4 * count
+    for stream, size in enumerate(sizes[:_PDB_INFO_STREAM + 1]):
+        used = -(-size // block_size) if size != 0xFFFFFFFF else 0
+        numbers = struct.unpack_from("<%dI" % used, directory, offset)
+        offset += 4 * used
+    _, _, age = struct.unpack_from("<3I", blocks(numbers, size))
+    return blocks(numbers, size)[12:28], age
 
 
 def _quad(most, least):
@@ -38,6 +70,16 @@ class PeImage:
                                  stdout=subprocess.PIPE).stdout
         return {line.decode("ascii").lower() for line in listing.splitlines()
                 if not line.startswith(b" ")}
+
+    def imported_names(self, dll):
+        """The names it imports from one DLL, read by pefile itself: a check of what the build's
+        own reader gives the README."""
+        self._pe.parse_data_directories(
+            directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
+        for entry in getattr(self._pe, "DIRECTORY_ENTRY_IMPORT", []):
+            if entry.dll.decode("ascii").lower() == dll.lower():
+                return [symbol.name.decode("ascii") for symbol in entry.imports if symbol.name]
+        return []
 
     def exports(self):
         """Each exported name with its address relative to the image base."""
@@ -82,6 +124,18 @@ class PeImage:
         name = data.partition(b"\0")[0]
         crc_offset = (len(name) + 1 + 3) & ~3
         return name.decode("ascii"), struct.unpack_from("<I", data, crc_offset)[0]
+
+    def codeview(self):
+        """The .pdb file's name, and its GUID and age, that the CodeView debug entry names."""
+        for entry in getattr(self._pe, "DIRECTORY_ENTRY_DEBUG", []):
+            if entry.struct.Type == _DEBUG_TYPE_CODEVIEW:
+                record = entry.entry
+                # The GUID's 16 bytes follow the record's four-byte "RSDS".
+                start = record.get_file_offset() + 4
+                guid = self._pe.__data__[start:start + 16]
+                name = record.PdbFileName.rstrip(b"\0").decode("utf-8")
+                return name, (guid, record.Age)
+        raise KeyError("no CodeView debug entry")
 
     def version_info(self):
         """The fixed part and the strings of its version resource, or None without one."""

@@ -2,7 +2,8 @@
 """The release package as a user unpacks it: exactly the files it should hold, each binary
 finding what it imports, checksums, licence notices, and kxquery run from the unpacked folder
 under Wine printing the README's sample values and the package's version. The symbols package
-beside it: a debug file for every binary, matching its debug link."""
+beside it: a debug file for every binary, matching its debug link (MinGW) or the .pdb file it
+names (Visual Studio). Each flavour's own files are in package_flavour.py."""
 
 import json
 import os
@@ -16,12 +17,14 @@ from hashlib import sha256
 import build_identity
 import kxquery_schema
 import package_files
-from pe_image import PeImage
+from package_flavour import FLAVOUR, REHEARSAL, REHEARSAL_NOTICE, file_name, symbols_file
+from pe_image import PeImage, pdb_identity
 from project_version import VERSION, file_version
 from readme_sample import sample_block
 from windows_program import run, windows_path
 
 SAMPLE_ALL = os.environ["KX_SAMPLE_ALL"]
+# addr2line for MinGW's .debug files, llvm-symbolizer for the .pdb files.
 ADDR2LINE = os.environ["KX_ADDR2LINE"]
 # The build machine's folders, which no packaged file may name, and the fixed folder that the
 # debug information names instead.
@@ -29,9 +32,8 @@ BUILD_MACHINE_FOLDERS = [os.environ["KX_SOURCE_DIR"], os.environ["KX_BINARY_DIR"
 SOURCE_PREFIX = os.environ["KX_SOURCE_PREFIX"]
 SIGNED = os.environ["KX_PACKAGE_SIGNED"] == "ON"
 
-RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
-LICENSES = ["licenses/%s.txt" % name
-            for name in ("libstdc++-libgcc", "mingw-w64", "CLI11", "nlohmann-json", "Boost")]
+RUNTIME = FLAVOUR.runtime
+LICENSES = ["licenses/%s.txt" % name for name in FLAVOUR.licences]
 BINARIES = (["KXProvider.dll"] + RUNTIME +
             ["kxquery/" + name for name in ["kxquery.exe", "KXProvider.dll", "HostServices.dll"]
              + RUNTIME] + ["kxquery/sample-kxfwscan/KXFwScan.dll"])
@@ -44,11 +46,12 @@ CHECKSUMS_SIGNATURE = ["SHA256SUMS.p7s"] if SIGNED else []
 EXPECTED = sorted(BINARIES + LICENSES + HEADERS + CHECKSUMS_SIGNATURE
                   + [SCHEMA, MANUAL, "README.txt", "LICENSE.txt", "SHA256SUMS", "sbom.cdx.json"])
 # Unpacked over the package, its checksums leave the package's as they are.
-SYMBOLS = sorted([path + ".debug" for path in BINARIES] + ["LICENSE.txt", "SHA256SUMS-symbols"])
+SYMBOLS = sorted([symbols_file(path) for path in BINARIES] + ["LICENSE.txt", "SHA256SUMS-symbols"])
 
-# What Windows itself provides; everything else a binary imports must lie beside it.
+# What Windows itself provides, and the runtime installed for the host; everything else a
+# binary imports must lie beside it.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "version.dll",
-               "ntdll.dll", "shell32.dll"}
+               "ntdll.dll", "shell32.dll"} | FLAVOUR.host_runtime
 # The provider in the host's plugin folder imports the host's own services library.
 FROM_THE_HOST = {".": {"hostservices.dll"}}
 
@@ -61,10 +64,9 @@ class PackageTest(package_files.UnpackedPackages):
                        cwd=cwd)
 
     def test_packages_carry_the_names_users_see(self):
-        self.assertEqual(os.path.basename(package_files.PACKAGE),
-                         "KXProvider-1.0.0-win32-mingw.zip")
+        self.assertEqual(os.path.basename(package_files.PACKAGE), file_name("1.0.0") + ".zip")
         self.assertEqual(os.path.basename(package_files.SYMBOLS_PACKAGE),
-                         "KXProvider-1.0.0-win32-mingw-symbols.zip")
+                         file_name("1.0.0") + "-symbols.zip")
 
     def test_package_holds_exactly_the_expected_files(self):
         self.assertEqual(self.files(self.root), EXPECTED)
@@ -110,8 +112,10 @@ class PackageTest(package_files.UnpackedPackages):
             with self.subTest(path=path):
                 self.assertGreater(os.path.getsize(os.path.join(self.root, path)), 1000)
                 self.assertTrue(path.replace("/", "\\") in readme, "README.txt does not name it")
-        with open(os.path.join(self.root, "licenses/libstdc++-libgcc.txt"), encoding="utf-8") as f:
-            self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", f.read())
+        if RUNTIME:
+            with open(os.path.join(self.root, "licenses/libstdc++-libgcc.txt"),
+                      encoding="utf-8") as f:
+                self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", f.read())
 
     def test_packaged_readme_shows_the_whole_sample(self):
         with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
@@ -120,13 +124,29 @@ class PackageTest(package_files.UnpackedPackages):
         with open(SAMPLE_ALL, encoding="utf-8") as file:
             self.assertEqual(shown, file.read().splitlines())
 
-    def test_readme_is_for_mingw_hosts(self):
+    def test_readme_names_its_hosts(self):
         with open(os.path.join(self.root, "README.txt"), "rb") as file:
             data = file.read()
         text = " ".join(data.decode("utf-8").split())
-        self.assertIn("This package is for hosts built with MinGW-w64 GCC", text)
-        for dll in RUNTIME:
+        self.assertIn(FLAVOUR.readme_host, text)
+        for dll in RUNTIME + sorted(FLAVOUR.host_runtime):
             self.assertIn(dll, text)
+        # A rehearsal says so before anything else, and names the release to take instead.
+        first = text.split(" KXProvider.dll is a 32-bit plugin", 1)[0]
+        self.assertEqual(REHEARSAL_NOTICE in first, REHEARSAL)
+        if REHEARSAL:
+            self.assertIn("rehearsal (not a release)", first)
+            self.assertIn("takes KXProvider-%s-win32-msvc.zip" % VERSION, first)
+
+    def test_readme_lists_the_names_the_provider_imports_from_the_host_services(self):
+        names = PeImage(os.path.join(self.root, "KXProvider.dll")).imported_names(
+            "HostServices.dll")
+        self.assertTrue(names, "KXProvider.dll imports nothing from HostServices.dll")
+        with open(os.path.join(self.root, "README.txt"), encoding="utf-8", newline="") as file:
+            text = file.read()
+        listed = text.split("imports exactly these names from it:\n\n", 1)[1]
+        listed = listed.split("\n\n", 1)[0].split("\n")
+        self.assertEqual(sorted(listed), sorted("    " + name for name in names))
 
     def test_kxquery_prints_the_readme_sample_from_the_unpacked_folder(self):
         cases = [("its own provider", []),
@@ -199,6 +219,14 @@ class PackageTest(package_files.UnpackedPackages):
         self.assertEqual(self.files(self.symbols), SYMBOLS)
         for path in BINARIES:
             with self.subTest(path=path):
+                if FLAVOUR.symbols_suffix == ".pdb":
+                    # The binary names its .pdb file by name alone, with the identity the .pdb
+                    # file carries.
+                    symbols = os.path.join(self.symbols, symbols_file(path))
+                    name, identity = PeImage(os.path.join(self.root, path)).codeview()
+                    self.assertEqual(name, os.path.basename(symbols))
+                    self.assertEqual(pdb_identity(symbols), identity)
+                    continue
                 binary = PeImage(os.path.join(self.root, path))
                 symbols = os.path.join(self.symbols, path + ".debug")
                 name, crc = binary.debug_link()
@@ -212,19 +240,33 @@ class PackageTest(package_files.UnpackedPackages):
 
     def test_symbols_map_the_providers_entry_point_to_its_source(self):
         provider = PeImage(os.path.join(self.root, "KXProvider.dll"))
-        entry = provider.image_base() + provider.exports()["TN_GetValue"]
-        result = subprocess.run(
-            [ADDR2LINE, "-e", os.path.join(self.symbols, "KXProvider.dll.debug"), "-f",
-             hex(entry)], capture_output=True, text=True, check=True)
+        entry = provider.exports()["TN_GetValue"]
+        if FLAVOUR.symbols_suffix == ".pdb":
+            # llvm-symbolizer reads the .pdb file the DLL names, beside it as once unpacked.
+            with tempfile.TemporaryDirectory(prefix="kx-symbols-") as folder:
+                for name in ("KXProvider.dll", "KXProvider.pdb"):
+                    source = self.symbols if name.endswith(".pdb") else self.root
+                    os.symlink(os.path.join(source, name), os.path.join(folder, name))
+                result = subprocess.run(
+                    [ADDR2LINE, "--obj=" + os.path.join(folder, "KXProvider.dll"),
+                     "--relative-address", hex(entry)],
+                    capture_output=True, text=True, check=True, cwd=folder)
+        else:
+            result = subprocess.run(
+                [ADDR2LINE, "-e", os.path.join(self.symbols, "KXProvider.dll.debug"), "-f",
+                 hex(provider.image_base() + entry)], capture_output=True, text=True, check=True)
         function, location = result.stdout.splitlines()[:2]
         self.assertEqual(function, "TN_GetValue")
+        # llvm-symbolizer gives the column too.
         self.assertRegex(location, "^" + re.escape(SOURCE_PREFIX + "/provider/KXProvider.cpp:")
-                         + r"\d+$")
+                         + r"\d+(:\d+)?$")
 
     def test_no_file_names_the_build_machines_folders(self):
         needles = [folder.encode(encoding) for folder in BUILD_MACHINE_FOLDERS
                    for encoding in ("utf-8", "utf-16-le")]
-        for folder in (self.root, self.symbols):
+        # A .pdb file names the objects and libraries it was linked from by their folders.
+        folders = [self.root] if FLAVOUR.symbols_suffix == ".pdb" else [self.root, self.symbols]
+        for folder in folders:
             for path in self.files(folder):
                 with self.subTest(path=path), open(os.path.join(folder, path), "rb") as file:
                     data = file.read()
@@ -233,7 +275,7 @@ class PackageTest(package_files.UnpackedPackages):
     def test_readme_says_whether_the_binaries_are_signed(self):
         with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:
             text = " ".join(file.read().split())
-        unsigned = "The binaries in this package are unsigned"
+        unsigned = FLAVOUR.unsigned
         if SIGNED:
             self.assertNotIn(unsigned, text)
             self.assertIn("carry an Authenticode signature", text)

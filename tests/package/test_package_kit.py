@@ -21,7 +21,6 @@ from windows_program import run, windows_path
 KIT_BIN = os.environ["KX_KIT_BIN"]
 PACKAGE = os.environ["KX_PACKAGE"]
 # Where the tree makes no package (the MSVC-ABI tree), the folder its provider is built into.
-PROVIDER_FOLDER = os.environ.get("KX_KIT_PROVIDER_FOLDER", "")
 RUNTIME = [name for name in os.environ.get("KX_KIT_RUNTIME", "").split("|") if name]
 SAMPLE_FOLDER = os.environ["KX_SAMPLE_DISCOVERY_FOLDER"]
 SERVICES = "HostServices.dll"
@@ -53,15 +52,10 @@ class PackageKitTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="kx-kit-")
-        if PROVIDER_FOLDER:
-            cls.package = PROVIDER_FOLDER
-        else:
-            cls.package = os.path.join(cls.scratch, "package")
-            with zipfile.ZipFile(PACKAGE) as archive:
-                archive.extractall(cls.package)
+        cls.package = os.path.join(cls.scratch, "package")
+        with zipfile.ZipFile(PACKAGE) as archive:
+            archive.extractall(cls.package)
         cls.discovery = os.path.join(cls.package, "kxquery", SAMPLE_FOLDER)
-        if not os.path.isdir(cls.discovery):
-            cls.discovery = os.path.join(cls.package, SAMPLE_FOLDER)
 
     @classmethod
     def tearDownClass(cls):

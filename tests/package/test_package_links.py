@@ -3,7 +3,7 @@
 file the zip holds and to a heading of that file, each path of the package that the README
 and the manual name is in the zip, each page or schema they send the reader to is there, each
 header's include lies beside it, SHA256SUMS lists files the zip holds, and every line ends in
-LF. The manual of the Visual Studio package, which this tree cannot pack, is written by the
+LF. The manual of the Visual Studio package, which only build/msvc packs here, is written by the
 same script and held to its own headings."""
 
 import os
@@ -15,6 +15,7 @@ import unittest
 import zipfile
 
 import package_files
+from package_flavour import FLAVOUR
 
 SOURCE = os.environ["KX_SOURCE_DIR"]
 MANUAL_SCRIPT = os.path.join(SOURCE, "cmake", "scripts", "shipped_manual.py")
@@ -129,6 +130,8 @@ class PackageLinksTest(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertIn(path, self.entries)
 
+    # The Visual Studio package's manual sends the reader to a debugger that reads .pdb files.
+    @unittest.skipUnless(FLAVOUR.symbols_suffix == ".debug", "a walkthrough of MinGW's symbols")
     def test_the_crash_walkthrough_is_the_output_on_the_symbols_package(self):
         text = self.texts["kxquery/kxquery.md"]
         shown = re.search(r"^\$ \S*addr2line -f -i -p -e (\S+) (0x[0-9a-f]+) \| \S+ -n\n(.+)$",

@@ -2,13 +2,15 @@
 """The package's bill of materials, sbom.cdx.json: valid CycloneDX 1.6 by CycloneDX's own
 validator (sbom_validator.py), every other file with the checksum SHA256SUMS gives it, each
 third-party component at the version and from the Debian package the build took, with an
-encoded purl that names the source package and the Debian release, the runtime DLLs' Debian
-originals, the product's licence, and a dependency graph that follows the binaries' import
-tables, what is linked into them and what they load at run time."""
+encoded purl that names the source package and the Debian release (MinGW), or at the version
+its headers give, as the vcpkg port at the manifest's baseline (Visual Studio), the runtime
+DLLs' Debian originals, the product's licence, and a dependency graph that follows the
+binaries' import tables, what is linked into them and what they load at run time."""
 
 import calendar
 import json
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -17,10 +19,12 @@ from hashlib import sha256
 
 import package_files
 import sbom_validator
+from package_flavour import FLAVOUR
 from pe_image import PeImage
 
 SBOM = "sbom.cdx.json"
 
+MINGW = FLAVOUR.symbols_suffix == ".debug"
 # Each library compiled in or shipped: its reference, the file of the Debian package the build
 # takes, and its licence.
 LIBRARIES = [
@@ -48,6 +52,37 @@ RUN_TIME_LOADS = {
     "kxquery/KXProvider.dll": ["load:kxfwscan.dll"],
     "kxquery/kxquery.exe": ["file:kxquery/KXProvider.dll", "file:kxquery/HostServices.dll"],
 }
+# The Visual Studio build's libraries: reference, vcpkg port, the upstream repository and its
+# tag's prefix, the licence, and the header that gives the version with the macros that do.
+VCPKG_LIBRARIES = [
+    ("cli11", "cli11", "cliutils/cli11", "v", "BSD-3-Clause", "CLI/Version.hpp",
+     [r'#define CLI11_VERSION "([\d.]+)"']),
+    ("nlohmann-json", "nlohmann-json", "nlohmann/json", "v", "MIT",
+     "nlohmann/detail/abi_macros.hpp",
+     [r"#define NLOHMANN_JSON_VERSION_%s (\d+)" % part for part in ("MAJOR", "MINOR", "PATCH")]),
+    ("boost-format", "boost-format", "boostorg/format", "boost-", "BSL-1.0", "boost/version.hpp",
+     [r"#define BOOST_VERSION (\d+)"]),
+]
+INCLUDE_DIRS = [d for d in os.environ.get("KX_LIBRARY_INCLUDE_DIRS", "").split("|") if d]
+with open(os.path.join(os.environ["KX_SOURCE_DIR"], "vcpkg.json"), encoding="utf-8") as manifest:
+    BASELINE = json.load(manifest)["builtin-baseline"]
+
+
+def header_version(header, patterns):
+    """The version that a library's header states, from the first include folder holding it."""
+    for folder in INCLUDE_DIRS:
+        path = os.path.join(folder, header)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as file:
+                text = file.read()
+            parts = [re.search(pattern, text, re.M).group(1) for pattern in patterns]
+            if header == "boost/version.hpp":
+                number = int(parts[0])
+                parts = [str(number // 100000), str(number // 100 % 1000), str(number % 100)]
+            return ".".join(parts)
+    raise FileNotFoundError("%s in none of %s" % (header, INCLUDE_DIRS))
+
+
 # What each binary built here links in, besides what it imports.
 COMPILED_IN = {
     "KXProvider.dll": {"boost-format", "mingw-w64-runtime"},
@@ -56,6 +91,9 @@ COMPILED_IN = {
     "kxquery/HostServices.dll": {"mingw-w64-runtime"},
     "kxquery/sample-kxfwscan/KXFwScan.dll": {"mingw-w64-runtime"},
 }
+if not MINGW:
+    COMPILED_IN = {path: libraries - {"mingw-w64-runtime"}
+                   for path, libraries in COMPILED_IN.items()}
 
 # A function of libssp's own, as the COFF symbol table of an i686 image names it: a module
 # with a stack guard of its own (the stand-in KXFwScan.dll) defines the failure handler too,
@@ -64,7 +102,7 @@ STACK_PROTECTOR = {"___stack_chk_fail_local"}
 # The images that link libssp statically; the stand-in discovery library guards its stack
 # itself, to stay cheap to load.
 LIBSSP_LINKED = {"KXProvider.dll", "kxquery/KXProvider.dll", "kxquery/kxquery.exe",
-                 "kxquery/HostServices.dll"}
+                 "kxquery/HostServices.dll"} if MINGW else set()
 
 
 def debian_package(owned_file):
@@ -111,6 +149,7 @@ class SbomTest(package_files.UnpackedPackages):
                                  [{"alg": "SHA-256", "content": listed[path]}])
                 self.assertEqual(sha256(file.read()).hexdigest(), listed[path])
 
+    @unittest.skipUnless(MINGW, "the MinGW build's libraries come from Debian")
     def test_each_library_has_the_debian_package_version_licence_and_purl(self):
         for ref, owned_file, licence in LIBRARIES:
             with self.subTest(ref):
@@ -139,6 +178,24 @@ class SbomTest(package_files.UnpackedPackages):
                                  sorted(folder + name for name in SHIPPED.get(ref, [])
                                         for folder in ("", "kxquery/")))
 
+    @unittest.skipIf(MINGW, "the Visual Studio build's libraries come from vcpkg")
+    def test_each_library_has_its_headers_version_licence_purl_and_vcpkg_port(self):
+        libraries = {c["bom-ref"] for c in self.bom["components"]
+                     if c["type"] == "library"
+                     and not c["bom-ref"].startswith(("import:", "load:"))}
+        self.assertEqual(libraries, {library[0] for library in VCPKG_LIBRARIES})
+        for ref, port, repository, tag, licence, header, patterns in VCPKG_LIBRARIES:
+            with self.subTest(ref):
+                component = self.components[ref]
+                version = header_version(header, patterns)
+                self.assertEqual(component["version"], version)
+                self.assertEqual(component["licenses"], [{"expression": licence}])
+                self.assertEqual(component["purl"],
+                                 "pkg:github/%s@%s%s" % (repository, tag, version))
+                self.assertEqual(component["properties"],
+                                 [{"name": "kx:vcpkg:port", "value": port},
+                                  {"name": "kx:vcpkg:baseline", "value": BASELINE}])
+
     def test_dependencies_follow_the_import_tables_and_what_is_linked_in(self):
         binaries = [p for p in self.files(self.root) if p.endswith((".dll", ".exe"))]
         self.assertEqual(sorted(self.depends["package"]),
@@ -153,7 +210,7 @@ class SbomTest(package_files.UnpackedPackages):
                 expected |= COMPILED_IN.get(path, set()) | set(RUN_TIME_LOADS.get(path, []))
                 # libssp, where the build links it statically: its failure handler is then
                 # defined in the image, as the symbols package shows.
-                if path in COMPILED_IN and STACK_PROTECTOR & PeImage(
+                if MINGW and path in COMPILED_IN and STACK_PROTECTOR & PeImage(
                         os.path.join(self.symbols, path + ".debug")).defined_symbols():
                     expected.add("libssp")
                 self.assertEqual(set(self.depends["file:" + path]), expected)
@@ -172,6 +229,7 @@ class SbomTest(package_files.UnpackedPackages):
         self.assertEqual(discovery["name"], "KXFwScan.dll")
         self.assertIn({"name": "kx:shipped", "value": "false"}, discovery["properties"])
 
+    @unittest.skipUnless(MINGW, "the Visual Studio package carries no runtime DLL")
     def test_runtime_dlls_name_their_debian_original_and_its_hash(self):
         for path in SHIPPED["gcc-runtime"] + SHIPPED["mingw-w64-runtime"]:
             for folder in ("", "kxquery/"):
@@ -197,9 +255,10 @@ class SbomTest(package_files.UnpackedPackages):
         self.assertEqual(self.components["file:kxquery/kxquery.exe"]["purl"],
                          product["purl"] + "#kxquery/kxquery.exe")
         release = os_release()
-        (system,) = [c for c in self.bom["components"] if c["type"] == "operating-system"]
-        self.assertEqual((system["name"], system["version"]),
-                         (release["ID"], release["VERSION_ID"]))
+        systems = [(c["name"], c["version"]) for c in self.bom["components"]
+                   if c["type"] == "operating-system"]
+        # The Visual Studio build's libraries come from vcpkg's ports, not from the system.
+        self.assertEqual(systems, [(release["ID"], release["VERSION_ID"])] if MINGW else [])
 
     def test_readme_names_it(self):
         with open(os.path.join(self.root, "README.txt"), encoding="utf-8") as file:

@@ -26,6 +26,7 @@ from collections import Counter
 from hashlib import sha256
 
 import fresh_tree
+from package_flavour import FLAVOUR
 from pe_image import PeImage
 
 OPENSSL = shutil.which("openssl")
@@ -36,8 +37,8 @@ SIGNED = ["KXProvider.dll", "kxquery/kxquery.exe", "kxquery/KXProvider.dll",
 # The files the step signs: both KXProvider.dll are copies of one.
 SIGNED_FILES = 3
 SAMPLE = "kxquery/sample-kxfwscan/KXFwScan.dll"
-RUNTIME = ["libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll"]
-UNSIGNED = RUNTIME + ["kxquery/" + name for name in RUNTIME] + [SAMPLE]
+UNSIGNED = (FLAVOUR.runtime + ["kxquery/" + name for name in FLAVOUR.runtime]
+            + [SAMPLE])
 DAY = 86400
 # osslsigncode as the build runs it, recording each command line first.
 WRAPPER = """import json, subprocess, sys
@@ -263,9 +264,9 @@ class SigningTest(unittest.TestCase):
         self.assertIn("KXProvider.dll (both copies), kxquery.exe and HostServices.dll carry an "
                       "Authenticode signature", text)
         self.assertIn("SHA256SUMS.p7s is a detached CMS signature of SHA256SUMS", text)
-        self.assertIn("kxquery\\sample-kxfwscan\\KXFwScan.dll is not signed either, on "
-                      "purpose", text)
-        self.assertNotIn("The binaries in this package are unsigned", text)
+        self.assertIn("kxquery\\sample-kxfwscan\\KXFwScan.dll is not signed", text)
+        self.assertIn("on purpose", text)
+        self.assertNotIn(FLAVOUR.unsigned, text)
 
     def test_signing_again_gives_the_same_bytes(self):
         before = self.signed_files()

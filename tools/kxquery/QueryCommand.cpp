@@ -19,6 +19,7 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +29,10 @@ namespace {
 
 // No critical-error dialog while loading, for the calling thread only, as the provider does.
 // The module takes the loader's error before the mode is put back.
-kxtools::LoadedModule loadQuietly(const std::wstring& path) {
+const kxtools::LoadedModule& loadQuietly(const std::wstring& path,
+                                         std::optional<kxtools::LoadedModule>& module) {
     const kx::ScopedThreadErrorMode quiet(SEM_FAILCRITICALERRORS);
-    return kxtools::LoadedModule(LoadLibraryW(path.c_str()));
+    return module.emplace(LoadLibraryW(path.c_str()));
 }
 
 std::vector<Answer> askEach(kx::GetValueFn getValue, const std::vector<std::string>& keys,
@@ -77,7 +79,7 @@ void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPa
 // line when the discovery chain broke.
 int askProvider(const QueryRequest& request, std::optional<StandinServices>& services,
                 std::optional<std::string>& logLine) {
-    replayRecord(request.record);
+    const std::unique_ptr<ReplayedRecord> replayed = replayRecord(request.record);
     const hostservices::ControlTable& host = services.emplace().controls();
     if (request.binPath) {
         host.setSetting(kx::kBinPathSetting, kxtools::ansiText(*request.binPath));
@@ -85,21 +87,8 @@ int askProvider(const QueryRequest& request, std::optional<StandinServices>& ser
         host.clearSetting(kx::kBinPathSetting);
     }
 
-    requireProviderAbi(request.provider);
-    const kxtools::LoadedModule provider = loadQuietly(kxtools::wideText(request.provider));
-    if (!provider.loaded()) {
-        const DWORD error = provider.loadError();
-        const std::optional<std::string> badFormat = badFormatAfterLoad(error, request.provider);
-        throw Failure("cannot load the provider " + request.provider + ": " +
-                      systemMessage(error, request.provider) +
-                      (badFormat ? "; " + *badFormat : std::string()) +
-                      missingImportsAfterLoad(error, request.provider, ImportSearch::PlainLoad));
-    }
-    const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
-    if (getValue == nullptr) {
-        throw Failure(request.provider + " exports no " + kx::kGetValueExportName +
-                      ": it is no KX provider");
-    }
+    std::optional<kxtools::LoadedModule> provider;
+    const kx::GetValueFn getValue = loadProvider(request.provider, provider);
 
     host.setLogEcho(false);
     std::vector<QueryLog> logs;
@@ -124,6 +113,23 @@ Failure failed(const QueryRequest& request, const Failure& failure,
 }
 
 } // namespace
+
+kx::GetValueFn loadProvider(const std::string& path, std::optional<kxtools::LoadedModule>& module) {
+    requireProviderAbi(path);
+    const kxtools::LoadedModule& provider = loadQuietly(kxtools::wideText(path), module);
+    if (!provider.loaded()) {
+        const DWORD error = provider.loadError();
+        const std::optional<std::string> badFormat = badFormatAfterLoad(error, path);
+        throw Failure("cannot load the provider " + path + ": " + systemMessage(error, path) +
+                      (badFormat ? "; " + *badFormat : std::string()) +
+                      missingImportsAfterLoad(error, path, ImportSearch::PlainLoad));
+    }
+    const auto getValue = provider.function<kx::GetValueFn>(kx::kGetValueExportName);
+    if (getValue == nullptr) {
+        throw Failure(path + " exports no " + kx::kGetValueExportName + ": it is no KX provider");
+    }
+    return getValue;
+}
 
 int runQueries(const QueryRequest& request) {
     if (request.keys.empty()) {

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +29,27 @@ bool isFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Refuses, in plain words, the targets that could never take the record.
+using Clock = std::chrono::steady_clock;
+
+std::int64_t microsecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+// The full path of the loaded library of that file name, as the loader holds it.
+std::string loadedPathOf(const std::string& fileName) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            kxtools::wideText(fileName).c_str(), &module)) {
+        return std::string();
+    }
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size())));
+    return kxtools::utf8Text(path);
+}
+
+} // namespace
+
+// Refuses, in plain words, the targets that could never take the file.
 void checkTarget(const std::string& target) {
     if (target.empty()) {
         throw Failure("the file name is empty");
@@ -46,8 +67,8 @@ void checkTarget(const std::string& target) {
     }
 }
 
-// Writes bytes to a temporary file beside target, then renames it into place.
-void writeAtomically(const std::string& target, const void* bytes, std::size_t size) {
+void writeAtomically(const std::string& target, const void* bytes, std::size_t size,
+                     const std::string& what) {
     const std::string temporary = target + ".partial";
     const std::wstring wideTemporary = kxtools::wideText(temporary);
     {
@@ -64,53 +85,86 @@ void writeAtomically(const std::string& target, const void* bytes, std::size_t s
         const bool closed = std::fclose(file.release()) == 0;
         if (!written || !closed) {
             DeleteFileW(wideTemporary.c_str());
-            throw Failure(fileError(temporary, "write the record", writeError));
+            throw Failure(fileError(temporary, "write " + what, writeError));
         }
     }
     if (!MoveFileExW(wideTemporary.c_str(), kxtools::wideText(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         DeleteFileW(wideTemporary.c_str());
-        throw Failure(target + ": cannot put the record in place: " + systemMessage(error, target));
+        throw Failure(target + ": cannot put " + what +
+                      " in place: " + systemMessage(error, target));
     }
 }
 
-} // namespace
+DiscoveryCall callDiscovery(const std::string& binPath) {
+    DiscoveryCall call{binPath + kx::kDiscoveryLibraryName,
+                       0,
+                       std::string(),
+                       false,
+                       std::nullopt,
+                       kx::makeBlankRecord(),
+                       0,
+                       0,
+                       0};
+    // Searched as the provider searches it: never the current folder or PATH.
+    const std::string ansiLibrary = kxtools::ansiText(call.library);
+    const Clock::time_point loadStart = Clock::now();
+    std::optional<kxtools::LoadedModule> module;
+    module.emplace(LoadLibraryExA(ansiLibrary.c_str(), nullptr, kx::libraryLoadFlags(ansiLibrary)));
+    call.loadMicroseconds = microsecondsSince(loadStart);
+    if (!module->loaded()) {
+        call.loadError = module->loadError();
+        return call;
+    }
+    call.loadedPath = loadedPathOf(kx::kDiscoveryLibraryName);
+    const auto getUpdKxInfo = module->function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
+    call.exportsEntry = getUpdKxInfo != nullptr;
+    if (call.exportsEntry) {
+        const Clock::time_point callStart = Clock::now();
+        call.result = getUpdKxInfo(&call.record);
+        call.callMicroseconds = microsecondsSince(callStart);
+    }
+    const Clock::time_point unloadStart = Clock::now();
+    module.reset();
+    call.unloadMicroseconds = microsecondsSince(unloadStart);
+    return call;
+}
+
+std::optional<std::string> discoveryProblem(const DiscoveryCall& call) {
+    if (call.loadError != 0) {
+        const std::optional<std::string> badFormat =
+            badFormatAfterLoad(call.loadError, call.library);
+        return "cannot load the discovery library " + call.library + ": " +
+               systemMessage(call.loadError, call.library) + "; " +
+               badFormat.value_or(
+                   "check that the bin path names its folder and ends with a backslash") +
+               missingImportsAfterLoad(call.loadError, call.library, ImportSearch::DiscoveryLoad);
+    }
+    if (!call.exportsEntry) {
+        return call.library + " exports no " + kx::kDiscoveryEntryName +
+               ": it is no discovery library";
+    }
+    if (*call.result != 0) {
+        return std::string(kx::kDiscoveryEntryName) + " failed with error code " +
+               std::to_string(static_cast<std::uint32_t>(*call.result));
+    }
+    return std::nullopt;
+}
 
 kx::KxSystemInfo fetchRecord(const std::string& binPath) {
-    const std::string library = binPath + kx::kDiscoveryLibraryName;
-    // Searched as the provider searches it: never the current folder or PATH.
-    const std::string ansiLibrary = kxtools::ansiText(library);
-    const kxtools::LoadedModule module(
-        LoadLibraryExA(ansiLibrary.c_str(), nullptr, kx::libraryLoadFlags(ansiLibrary)));
-    if (!module.loaded()) {
-        const std::optional<std::string> badFormat =
-            badFormatAfterLoad(module.loadError(), library);
-        throw Failure(
-            "cannot load the discovery library " + library + ": " +
-            systemMessage(module.loadError(), library) + "; " +
-            badFormat.value_or(
-                "check that the bin path names its folder and ends with a backslash") +
-            missingImportsAfterLoad(module.loadError(), library, ImportSearch::DiscoveryLoad));
+    const DiscoveryCall call = callDiscovery(binPath);
+    const std::optional<std::string> problem = discoveryProblem(call);
+    if (problem) {
+        throw Failure(*problem);
     }
-    const auto getUpdKxInfo = module.function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
-    if (getUpdKxInfo == nullptr) {
-        throw Failure(library + " exports no " + kx::kDiscoveryEntryName +
-                      ": it is no discovery library");
-    }
-    kx::KxSystemInfo record = kx::makeBlankRecord();
-    const int result = getUpdKxInfo(&record);
-    if (result != 0) {
-        throw Failure(std::string(kx::kDiscoveryEntryName) + " failed with error code " +
-                      std::to_string(static_cast<std::uint32_t>(result)));
-    }
-    return record;
+    return call.record;
 }
 
 void captureRecord(const std::string& binPath, const std::string& file) {
     checkTarget(file);
     const kx::KxSystemInfo record = fetchRecord(binPath);
-    writeAtomically(file, &record, sizeof record);
+    writeAtomically(file, &record, sizeof record, "the record");
 }
 
 } // namespace kxquery

@@ -17,6 +17,10 @@ enum class ImportSearch {
 // The lines of missingImportLines for the DLL at path (UTF-8, any language), with the imports
 // looked up as the loader of this process would for that load of that path: a DLL loaded
 // already counts as found, as the loader takes it by its name.
+// The folders the provider's load of the discovery library at path searches for its imports:
+// its own, the program's and the system folder.
+std::vector<std::string> discoveryImportFolders(const std::string& path);
+
 std::vector<std::string> missingImportsOf(const std::string& path, ImportSearch search);
 
 // Those lines, each after a line end, for a message about a load of path that failed with

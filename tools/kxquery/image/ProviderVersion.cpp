@@ -126,6 +126,10 @@ void deactivateChecks(CLI::Option& option) {
 
 } // namespace
 
+std::string fileVersionLine(const std::string& path) {
+    return fileVersion(kxtools::wideText(path));
+}
+
 VersionReport versionReport(const std::string& providerPath) {
     const ProviderLine provider = providerLine(providerPath);
     return {std::string("kxquery ") + kx::kProductVersion + " (" + kx::kBuildIdentity + ")\n" +

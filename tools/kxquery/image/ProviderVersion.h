@@ -27,4 +27,8 @@ struct VersionReport {
 
 VersionReport versionReport(const std::string& providerPath);
 
+// What the version resource of the DLL at path (UTF-8) says, as --version prints it:
+// "FileVersion 1.0.0.0 (C++ ABI: ...; compiler: ...)"; empty for a file without one.
+std::string fileVersionLine(const std::string& path);
+
 } // namespace kxquery

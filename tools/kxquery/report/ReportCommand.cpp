@@ -61,6 +61,10 @@ constexpr std::array<const char*, 2> kStandinVariables{KXFWSCAN_RECORD_VARIABLE,
 
 using Clock = std::chrono::steady_clock;
 
+constexpr char kNoValue[] = "the provider gave no value";
+constexpr char kNoSetting[] = "the host services have no Directories/BinPath setting, so the "
+                              "provider finds no discovery library";
+
 std::int64_t microsecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
@@ -165,8 +169,9 @@ void discover(const std::string& binPath, ReportDocument& report) {
 }
 
 // Every key asked in turn, as kxquery --all asks them, each with its log lines and time.
+// noValue is why a key has no value when the discovery chain shows no failure.
 void askEach(kx::GetValueFn getValue, const hostservices::ControlTable& host,
-             AnswersPart& answers) {
+             const std::string& noValue, AnswersPart& answers) {
     std::vector<QueryLog> logs;
     for (KeyAnswer& answer : answers.keys) {
         std::vector<std::string> given;
@@ -174,7 +179,7 @@ void askEach(kx::GetValueFn getValue, const hostservices::ControlTable& host,
         const bool answered = getValue(answer.key, given) && !given.empty();
         answer.microseconds = microsecondsSince(start);
         answer.value = answered ? std::optional<std::string>(given.back()) : std::nullopt;
-        answer.failure = "the provider gave no value";
+        answer.failure = noValue;
         answer.logLines = host.takeLogLines();
         logs.push_back({answered, answer.logLines});
     }
@@ -206,7 +211,8 @@ void ask(const ReportRequest& request, ReportDocument& report) {
         const kx::GetValueFn getValue = loadProvider(request.provider, provider);
         report.provider.loadedPath = modulePathOf(reinterpret_cast<const void*>(getValue));
         host.setLogEcho(false);
-        askEach(getValue, host, answers);
+        askEach(getValue, host, request.binPath ? std::string(kNoValue) : std::string(kNoSetting),
+                answers);
     } catch (const Failure& failure) {
         answers.failure = messageLines(failure);
     } catch (const std::exception& error) {

@@ -482,29 +482,37 @@ class KxQueryTest(ScratchFolderTest):
     def test_each_mode_refuses_the_options_it_does_not_take_and_takes_the_rest(self):
         good = windows_path(self.write_record("good.record", record()))
         written = os.path.join(self.folder, "out.record")
+        reported = os.path.join(self.folder, "report.json")
         modes = {"--capture": ["--capture", windows_path(written)], "--explain": ["--explain"],
-                 "--compare": ["--compare", good, good], "--no-bin-path": ["--no-bin-path"]}
+                 "--compare": ["--compare", good, good], "--no-bin-path": ["--no-bin-path"],
+                 "--report": ["--report", windows_path(reported)]}
         options = {"KEY": ["KX_System.FWSize"], "--all": ["--all"], "--json": ["--json"],
                    "--bin-path": ["--bin-path", folder_arg(self.folder)],
                    "--record": ["--record", good]}
         # The options each mode takes; a query takes them all.
         taken = {"--capture": {"--bin-path"}, "--explain": {"--json", "--bin-path", "--record"},
-                 "--compare": {"--json", "--bin-path"}, "--no-bin-path": {"KEY", "--all", "--json"}}
+                 "--compare": {"--json", "--bin-path"}, "--no-bin-path": {"KEY", "--all", "--json"},
+                 "--report": {"--bin-path"}}
+        # The report of a query without the setting: the one pair of modes' flags taken together.
+        together = {("--report", "--no-bin-path")}
         for mode, option in itertools.product(modes, options):
             if option in taken[mode] or (mode == "--compare" and option == "KEY"):
                 continue
             for args in (modes[mode] + options[option], options[option] + modes[mode]):
                 with self.subTest(args=args):
-                    if os.path.exists(written):
-                        os.remove(written)  # left by a case before that failed
+                    for left in (written, reported):
+                        if os.path.exists(left):
+                            os.remove(left)  # left by a case before that failed
                     result = run(*args)
                     self.assertEqual((result.returncode, result.stdout), (2, b""))
                     self.assertEqual(result.stderr.decode(), "%s excludes %s\n%s" % (
                         option, mode, "Run with --help for more information.\n"))
-                    self.assertFalse(os.path.exists(written))
+                    self.assertFalse(os.path.exists(written) or os.path.exists(reported))
         # Without its files, which are KEY to --capture and --explain and refused as such.
         flags = dict(modes, **{"--compare": ["--compare"]})
         for mode, other in itertools.combinations(modes, 2):
+            if (mode, other) in together or (other, mode) in together:
+                continue
             with self.subTest(modes=(mode, other)):
                 result = run(*flags[mode], *flags[other])
                 self.assertEqual((result.returncode, result.stdout), (2, b""))

@@ -200,8 +200,9 @@ class ReportTest(ScratchFolderTest):
         ]
         for path, sentence in cases:
             shown = windows_path(path)
-            for mode in (["KX_System.FWVersion", "--record", shown], ["--explain", "--record", shown],
-                         ["--compare", shown, good_record], ["--compare", good_record, shown]):
+            modes = (["KX_System.FWVersion", "--record", shown], ["--explain", "--record", shown],
+                     ["--compare", shown, good_record], ["--compare", good_record, shown])
+            for mode in modes:
                 with self.subTest(path=os.path.basename(path), mode=mode[0]):
                     result = run(*mode)
                     self.assertEqual((result.returncode, result.stdout), (2, b""), result.stderr)

@@ -96,11 +96,18 @@ std::vector<Section> sections() {
           "FILE2, with ^^ under each changed byte; nothing when they are equal.",
           "--json prints one JSON document instead, the one kxquery.schema.json describes for "
           "--compare. Colour only on a console; --no-color turns it off."}},
+        {"--report FILE",
+         {"One JSON file for support, whatever fails on the way: kxquery, the provider, the "
+          "machine, each step of the discovery library's load and call, its record, every key's "
+          "answer with the provider's log lines, and the time of each step. --record, --explain "
+          "--record and --compare take the file as they take a record. kxquery.schema.json "
+          "describes it."}},
         {"Exit status",
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
           "stand-in host services, the provider or the discovery library failed.",
           "--compare: 0 the records are equal; 1 they differ; 2 an error.",
           "--explain and --capture: 0, or 2 on an error.",
+          "--report: 0 whatever the report holds; 2 only when it cannot be written.",
           "--version: 2 for a provider that is missing, unreadable, not a 32-bit Windows DLL or "
           "of the other C++ ABI; 0 otherwise, a provider without a version resource included."}},
         {"More",

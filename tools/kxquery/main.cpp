@@ -150,20 +150,21 @@ void defineOptions(CLI::App& app, Options& options) {
     app.add_option("--record", options.record,
                    "Replay this captured 448-byte record through the stand-in discovery library");
     CLI::Option_group* modeFlags =
-        app.add_option_group("Modes", "One at a time; without one, kxquery queries the keys");
+        app.add_option_group("Modes", "One at a time, but --report takes --no-bin-path; without "
+                                      "one, kxquery queries the keys");
     modeFlags->set_help_flag(); // CLI11 2.5 gives a group a --help of its own to list
     modeFlags->add_option(
         "--capture", options.capture,
         "Write the record the discovery library in the bin path hands out to FILE");
-    modeFlags->add_option(
-        "--report", options.report,
-        "Write one JSON file for support to FILE: kxquery, the provider, the machine, the "
-        "discovery library, its record and every key's answer, whatever fails on the way");
     modeFlags->add_flag("--explain", "Print the record the discovery library in the bin path "
                                      "hands out (or the --record file) field by field");
     modeFlags->add_flag("--compare",
                         "Print the fields and entries in which the two captured records FILE1 "
                         "FILE2 differ; the options may stand before, between or after them");
+    modeFlags->add_option(
+        "--report", options.report,
+        "Write one JSON file for support to FILE: kxquery, the provider, the machine, the "
+        "discovery library, its record and every key's answer, whatever fails on the way");
     modeFlags->add_flag(
         "--no-bin-path",
         "Query with no Directories/BinPath setting, as a host whose services have none "

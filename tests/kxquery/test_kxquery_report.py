@@ -3,21 +3,34 @@
 the discovery chain, the provider and the host services break, then reads the reports back with
 --record, --explain --record and --compare as support would. Every report is held to the schema."""
 
+import glob
 import hashlib
 import json
 import os
 import shutil
+import tempfile
 import unittest
 
 import kxfwscan_control
 import kxquery_schema
 from record_bytes import record
-from windows_program import (ScratchFolderTest, bin_dir, fixture, folder_arg, kxquery as run,
-                             windows_path)
+from windows_program import (WINE_RUN, ScratchFolderTest, bin_dir, fixture, folder_arg,
+                             kxquery as run, windows_path)
 from windows_program import run as run_program
 
 # Planted in kxquery's environment: a report names no variable but the stand-in's two.
 PLANTED = {"KX_REPORT_PLANTED_SECRET": "planted-value-7f3a"}
+
+
+def replayed_records():
+    """The record files kxquery has left in the folder GetTempPath gives it: under Wine that of
+    the build tree's prefix, which takes no TMP from this process."""
+    if WINE_RUN:
+        folders = os.path.join(os.path.dirname(WINE_RUN), "wineprefix", "drive_c", "users", "*",
+                               "Temp")
+    else:
+        folders = tempfile.gettempdir()
+    return set(glob.glob(os.path.join(folders, "kxq*.tmp")))
 
 
 class ReportTest(ScratchFolderTest):
@@ -150,6 +163,7 @@ class ReportTest(ScratchFolderTest):
         changed = windows_path(self.write_record("changed.record", record(capabilities=9)))
         report = windows_path(os.path.join(self.folder, "report.json"))
         self.report(env={kxfwscan_control.RECORD: source})
+        left_before = replayed_records()
         for mode in (["--all"], ["--all", "--json"], ["--explain"], ["--explain", "--json"]):
             with self.subTest(mode=mode):
                 from_report = run(*mode, "--record", report)
@@ -170,7 +184,7 @@ class ReportTest(ScratchFolderTest):
                     for spelling in (name, json.dumps(name)[1:-1]):
                         output.stdout = output.stdout.replace(spelling.encode(), b"FILE")
                 self.assertEqual(mixed.stdout, captures.stdout)
-        self.assertFalse([name for name in os.listdir(self.folder) if name.startswith("kxq")])
+        self.assertEqual(replayed_records(), left_before, "the report's record outlived the query")
 
     def test_a_report_without_a_record_or_a_damaged_one_is_refused_with_a_sentence(self):
         self.report("--bin-path", folder_arg(os.path.join(self.folder, "nowhere")),

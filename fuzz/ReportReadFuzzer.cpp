@@ -1,13 +1,15 @@
 // Feeds arbitrary text to the reader that takes a record out of a kxquery --report file for
 // --record, --explain --record and --compare. The text may come from anywhere (a mail, an
 // editor, a cut-off download): the reader either refuses it with one sentence that names the
-// file, or gives a record; it reads nothing past the text's end (ASan holds it to that: the
-// input lies in a buffer of exactly its size). A record it gives is the record the text's hex
-// digits say, so a report written with that record reads back to the same bytes.
+// file, on one line of printable ASCII whatever the file holds, or gives a record; it reads nothing
+// past the text's end (ASan holds it to that: the input lies in a buffer of exactly its size). A
+// record it gives is the record the text's hex digits say, so a report written with that record
+// reads back to the same bytes.
 
 #include "tools/kxquery/Failure.h"
 #include "tools/kxquery/report/ReportJson.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,11 +28,15 @@ void require(bool condition) {
     }
 }
 
-// One sentence: after the file's name, on one line.
+// One sentence after the file's name, in printable ASCII: one line, whatever the file holds,
+// and nothing a terminal would act on.
 bool aSentenceNamingTheFile(const std::string& message) {
     const std::string lead = std::string(kName) + ": ";
     return message.size() > lead.size() && message.compare(0, lead.size(), lead) == 0 &&
-           message.find('\n') == std::string::npos;
+           std::all_of(message.begin(), message.end(), [](char character) {
+               const auto byte = static_cast<unsigned char>(character);
+               return byte >= 0x20 && byte < 0x7f;
+           });
 }
 
 } // namespace

@@ -105,6 +105,15 @@ TEST(ReportJson, AReportWithoutARecordToReplayIsRefusedWithItsReason) {
     }
 }
 
+// The reason comes from the file, which anyone may have edited: its first line only, escaped.
+TEST(ReportJson, TheReasonARecordIsMissingIsOneLineWithNothingForATerminal) {
+    kxquery::ReportDocument report;
+    report.discovery.problem = "cannot load \x1b[31mit\nKXFwScan.dll imports KXGone.dll";
+    EXPECT_EQ(refusal(written(report)),
+              "r.json: the report holds no record: its discovery library never filled one "
+              "(cannot load \\x1b[31mit)");
+}
+
 TEST(ReportJson, OnlyTextThatOpensAnObjectIsTakenForAReport) {
     EXPECT_TRUE(kxquery::looksLikeReport(" \r\n\t{"));
     EXPECT_FALSE(kxquery::looksLikeReport(""));

@@ -243,12 +243,32 @@ bool decodeHex(const std::string& hex, kx::KxSystemInfo& record) {
     return true;
 }
 
+// Printable ASCII as it is, a path's backslashes among it, and every other byte as \xNN.
+std::string printable(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown.push_back(character);
+        } else {
+            shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xf]};
+        }
+    }
+    return shown;
+}
+
+// The first line of what the report says went wrong, nothing in it for a terminal to act on:
+// the text comes from the file, which may hold anything, and goes to standard error.
 std::string problemOf(const nlohmann::json& report) {
     const nlohmann::json* discovery = member(report, "discovery");
     const nlohmann::json* problem =
         discovery != nullptr && discovery->is_object() ? member(*discovery, "problem") : nullptr;
-    return problem != nullptr && problem->is_string() ? problem->get<std::string>()
-                                                      : std::string("its reason not given");
+    if (problem == nullptr || !problem->is_string()) {
+        return "its reason not given";
+    }
+    const std::string& text = problem->get_ref<const std::string&>();
+    return printable(std::string_view(text).substr(0, text.find('\n')));
 }
 
 } // namespace

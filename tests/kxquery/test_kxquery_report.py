@@ -126,6 +126,10 @@ class ReportTest(ScratchFolderTest):
             ("no setting", ["--no-bin-path"], {},
              [("discovery", "binPathSet", False),
               ("answers", "keys", "no Directories/BinPath setting")], False),
+            # The one road --version takes too: a query refuses it as a usage error.
+            ("no provider", ["--provider", windows_path(os.path.join(self.folder, "none.dll"))],
+             {}, [("provider", "present", False),
+                  ("answers", "failure", "cannot load the provider ")], True),
             ("a provider of the other ABI", ["--provider", other_abi], {},
              [("provider", "abiRefusal", "is built for the C++ ABI of"),
               ("answers", "failure", "is built for the C++ ABI of")], True),

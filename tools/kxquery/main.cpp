@@ -161,10 +161,11 @@ void defineOptions(CLI::App& app, Options& options) {
     modeFlags->add_flag("--compare",
                         "Print the fields and entries in which the two captured records FILE1 "
                         "FILE2 differ; the options may stand before, between or after them");
-    modeFlags->add_option(
+    CLI::Option* report = modeFlags->add_option(
         "--report", options.report,
         "Write one JSON file for support to FILE: kxquery, the provider, the machine, the "
         "discovery library, its record and every key's answer, whatever fails on the way");
+    kxquery::letProviderBeMissing(*report, *app.get_option("--provider"));
     modeFlags->add_flag(
         "--no-bin-path",
         "Query with no Directories/BinPath setting, as a host whose services have none "

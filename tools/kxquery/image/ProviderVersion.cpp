@@ -137,6 +137,11 @@ VersionReport versionReport(const std::string& providerPath) {
             provider.unusable ? kFailed : kSucceeded};
 }
 
+void letProviderBeMissing(CLI::Option& mode, CLI::Option& provider) {
+    CLI::Option* checked = &provider;
+    mode.each([checked](const std::string&) { deactivateChecks(*checked); })->trigger_on_parse();
+}
+
 void addVersionFlag(CLI::App& app, const std::string& providerPath) {
     CLI::Option* provider = app.get_option("--provider");
     CLI::Option* version =

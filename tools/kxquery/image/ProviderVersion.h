@@ -12,13 +12,18 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+} // namespace CLI
 
 namespace kxquery {
 
 // Adds --version to app, which must already define --provider. providerPath is read once
 // parsing is complete, so it holds the --provider value or its default by then.
 void addVersionFlag(CLI::App& app, const std::string& providerPath);
+
+// The same for a mode that reports on a missing provider as --version does (--report): once
+// mode is seen, the checks on provider stand aside.
+void letProviderBeMissing(CLI::Option& mode, CLI::Option& provider);
 
 struct VersionReport {
     std::string text; // the lines --version prints, without the final line end

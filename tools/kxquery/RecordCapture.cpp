@@ -10,11 +10,11 @@
 #include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/image/BadFormat.h"
 #include "tools/kxquery/image/ImportSearch.h"
+#include "tools/kxquery/report/Elapsed.h"
 
 #include <windows.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,12 +27,6 @@ namespace {
 bool isFolder(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-using Clock = std::chrono::steady_clock;
-
-std::int64_t microsecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
 
 // The full path of the loaded library of that file name, as the loader holds it.
@@ -98,18 +92,11 @@ void writeAtomically(const std::string& target, const void* bytes, std::size_t s
 }
 
 DiscoveryCall callDiscovery(const std::string& binPath) {
-    DiscoveryCall call{binPath + kx::kDiscoveryLibraryName,
-                       0,
-                       std::string(),
-                       false,
-                       std::nullopt,
-                       kx::makeBlankRecord(),
-                       0,
-                       0,
-                       0};
+    DiscoveryCall call;
+    call.library = binPath + kx::kDiscoveryLibraryName;
     // Searched as the provider searches it: never the current folder or PATH.
     const std::string ansiLibrary = kxtools::ansiText(call.library);
-    const Clock::time_point loadStart = Clock::now();
+    const StepClock::time_point loadStart = StepClock::now();
     std::optional<kxtools::LoadedModule> module;
     module.emplace(LoadLibraryExA(ansiLibrary.c_str(), nullptr, kx::libraryLoadFlags(ansiLibrary)));
     call.loadMicroseconds = microsecondsSince(loadStart);
@@ -121,11 +108,11 @@ DiscoveryCall callDiscovery(const std::string& binPath) {
     const auto getUpdKxInfo = module->function<kx::GetUpdKxInfoFn>(kx::kDiscoveryEntryName);
     call.exportsEntry = getUpdKxInfo != nullptr;
     if (call.exportsEntry) {
-        const Clock::time_point callStart = Clock::now();
+        const StepClock::time_point callStart = StepClock::now();
         call.result = getUpdKxInfo(&call.record);
         call.callMicroseconds = microsecondsSince(callStart);
     }
-    const Clock::time_point unloadStart = Clock::now();
+    const StepClock::time_point unloadStart = StepClock::now();
     module.reset();
     call.unloadMicroseconds = microsecondsSince(unloadStart);
     return call;

@@ -15,15 +15,15 @@ namespace kxquery {
 
 // Each step of one load and call of the discovery library, as far as it got.
 struct DiscoveryCall {
-    std::string library;     // <binPath>KXFwScan.dll, UTF-8
-    unsigned long loadError; // GetLastError() of the load, 0 when it loaded
-    std::string loadedPath;  // the module's full path, read while it was loaded; empty if not
-    bool exportsEntry;       // whether it has GetUpdKxInfo (false when it never loaded)
+    std::string library;         // <binPath>KXFwScan.dll, UTF-8
+    unsigned long loadError = 0; // GetLastError() of the load, 0 when it loaded
+    std::string loadedPath;      // the module's full path, read while it was loaded; empty if not
+    bool exportsEntry = false;   // whether it has GetUpdKxInfo (false when it never loaded)
     std::optional<std::int32_t> result; // what GetUpdKxInfo returned, when it was called
-    kx::KxSystemInfo record; // as GetUpdKxInfo left it, or the blank record when not called
-    std::int64_t loadMicroseconds;
-    std::int64_t callMicroseconds;
-    std::int64_t unloadMicroseconds;
+    kx::KxSystemInfo record = kx::makeBlankRecord(); // as GetUpdKxInfo left it
+    std::int64_t loadMicroseconds = 0;
+    std::int64_t callMicroseconds = 0;
+    std::int64_t unloadMicroseconds = 0;
 };
 
 // Loads <binPath>KXFwScan.dll and lets it fill one fresh record, as the provider does: with

@@ -1,5 +1,6 @@
 #include "ReportCommand.h"
 
+#include "Elapsed.h"
 #include "KxVersion.h"
 #include "ReportDocument.h"
 #include "ReportJson.h"
@@ -25,7 +26,6 @@
 #include <windows.h>
 
 #include <array>
-#include <chrono>
 #include <exception>
 #include <iostream>
 #include <sstream>
@@ -59,15 +59,9 @@ constexpr std::array<PathKindName, 4> kPathKinds{{
 constexpr std::array<const char*, 2> kStandinVariables{KXFWSCAN_RECORD_VARIABLE,
                                                        KXFWSCAN_RESULT_VARIABLE};
 
-using Clock = std::chrono::steady_clock;
-
 constexpr char kNoValue[] = "the provider gave no value";
 constexpr char kNoSetting[] = "the host services have no Directories/BinPath setting, so the "
                               "provider finds no discovery library";
-
-std::int64_t microsecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-}
 
 DllFacts dllFacts(const std::string& path) {
     DllFacts facts;
@@ -175,7 +169,7 @@ void askEach(kx::GetValueFn getValue, const hostservices::ControlTable& host,
     std::vector<QueryLog> logs;
     for (KeyAnswer& answer : answers.keys) {
         std::vector<std::string> given;
-        const Clock::time_point start = Clock::now();
+        const StepClock::time_point start = StepClock::now();
         const bool answered = getValue(answer.key, given) && !given.empty();
         answer.microseconds = microsecondsSince(start);
         answer.value = answered ? std::optional<std::string>(given.back()) : std::nullopt;

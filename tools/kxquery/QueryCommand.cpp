@@ -105,8 +105,8 @@ kx::GetValueFn loadProvider(const std::string& path, std::unique_ptr<kx::Dynamic
     DWORD error = ERROR_SUCCESS;
     module = kx::DynamicLibrary::load(kxtools::wideText(path), error);
     if (!module) {
-        throw Failure(refusedLoadSentence("cannot load the provider " + path, path, error,
-                                          std::nullopt));
+        throw Failure(
+            refusedLoadSentence("cannot load the provider " + path, path, error, std::nullopt));
     }
     const auto getValue = module->getFunction<kx::GetValueFn>(kx::kGetValueExportName);
     if (getValue == nullptr) {

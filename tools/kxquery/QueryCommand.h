@@ -2,8 +2,8 @@
 
 // kxquery KEY...: loads the provider as a host does and asks it for each key in turn.
 
-#include "provider/interface/KXProvider.h"
 #include "discovery/DynamicLibrary.h"
+#include "provider/interface/KXProvider.h"
 
 #include <memory>
 #include <optional>

@@ -102,8 +102,8 @@ constexpr ModeOption kModeOptions[] = {
 void refuseOutsideTheirModes(const CLI::App& app) {
     for (auto flag = std::begin(kModeFlags); flag != std::end(kModeFlags); ++flag) {
         for (auto later = std::next(flag); later != std::end(kModeFlags); ++later) {
-            const bool combine =
-                ((flag->combinesWith | later->combinesWith) & modes({flag->mode, later->mode})) != 0;
+            const bool combine = ((flag->combinesWith | later->combinesWith) &
+                                  modes({flag->mode, later->mode})) != 0;
             if (app.count(flag->name) > 0 && app.count(later->name) > 0 && !combine) {
                 throw Failure(std::string(flag->name) + " cannot be given with " + later->name +
                               ": one mode at a time");
@@ -164,9 +164,8 @@ void defineOptions(CLI::App& app, Options& options) {
         ->check(kProviderFile);
     app.add_option("--record", options.record)->type_name("FILE");
     app.add_option("--capture", options.capture)->type_name("FILE");
-    kxquery::letProviderBeMissing(
-        *app.add_option("--report", options.report)->type_name("FILE"),
-        *app.get_option("--provider"));
+    kxquery::letProviderBeMissing(*app.add_option("--report", options.report)->type_name("FILE"),
+                                  *app.get_option("--provider"));
     app.add_flag("--explain");
     app.add_flag("--compare");
     app.add_flag("--no-bin-path");

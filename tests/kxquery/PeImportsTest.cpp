@@ -42,8 +42,8 @@ TEST(PeImports, ASignatureIsACertificateTableInsideTheFile) {
     const std::size_t tableAt = kRawAt + Image(0x10b, kProviderImports).rawSize();
     const auto withTable = [&](std::uint16_t magic, std::uint32_t offset, std::uint32_t size) {
         std::vector<unsigned char> image = Image(magic, kProviderImports).followedBy(table).bytes();
-        putLe(image, Image(magic, {}).directoriesAt() + 8 * 4, offset, 4);
-        putLe(image, Image(magic, {}).directoriesAt() + 8 * 4 + 4, size, 4);
+        putLe(image, Image(magic, {}).directoriesAt() + std::size_t{8} * 4, offset, 4);
+        putLe(image, Image(magic, {}).directoriesAt() + std::size_t{8} * 4 + 4, size, 4);
         return image;
     };
     const auto fits = static_cast<std::uint32_t>(tableAt);

@@ -172,8 +172,8 @@ std::vector<Section> sections() {
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
           "stand-in host services, the provider or the discovery library failed.",
           "--compare: 0 the records are equal; 1 they differ; 2 an error.",
-          "--explain and --capture: 0, or 2 on an error.",
-          "--report: 0 whatever the report holds; 2 only when it cannot be written.",
+          "--explain and --capture: 0, or 2 on an error. --report: 0 whatever the report "
+          "holds; 2 only when it cannot be written.",
           "--version: 2 for a provider that is missing, unreadable, not a 32-bit Windows DLL or "
           "of the other C++ ABI; 0 otherwise, a provider without a version resource included."}},
         {"More",

@@ -15,7 +15,7 @@ namespace kxquery {
 namespace {
 
 // Far more than any report, whose record's explanation makes most of it.
-constexpr std::size_t kLargestReport = 4 * 1024 * 1024;
+constexpr std::size_t kLargestReport = std::size_t{4} * 1024 * 1024;
 
 // The whole length, for the message only: the record itself is read without seeking.
 std::string sizeError(const std::string& path, std::FILE* file) {

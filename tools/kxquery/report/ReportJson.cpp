@@ -267,7 +267,7 @@ std::string problemOf(const nlohmann::json& report) {
     if (problem == nullptr || !problem->is_string()) {
         return "its reason not given";
     }
-    const std::string& text = problem->get_ref<const std::string&>();
+    const auto& text = problem->get_ref<const std::string&>();
     return printable(std::string_view(text).substr(0, text.find('\n')));
 }
 

@@ -34,14 +34,14 @@ def replayed_records():
 
 
 class ReportTest(ScratchFolderTest):
-    def report(self, *args, env=None, program=None, name="report.json"):
+    def report(self, *args, env=None, program=None, name="report.json", cwd=None):
         """The report written by kxquery --report with args, checked against the schema; kxquery
         must exit 0 and say where it wrote how much, and leave no temporary file."""
         path = os.path.join(self.folder, name)
         arguments = ["--report", windows_path(path), *args]
         environment = dict(PLANTED, **(env or {}))
-        result = (run_program(program, *arguments, env=environment) if program
-                  else run(*arguments, env=environment))
+        result = (run_program(program, *arguments, env=environment, cwd=cwd) if program
+                  else run(*arguments, env=environment, cwd=cwd))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, b"")
         with open(path, "rb") as file:
@@ -148,6 +148,16 @@ class ReportTest(ScratchFolderTest):
                 self.assertEqual(document["record"] is not None, has_record)
                 self.assertEqual({a["value"] for a in document["answers"]["keys"]}, {None})
                 self.assertTrue(all(a["failure"] for a in document["answers"]["keys"]))
+
+    def test_a_relative_provider_is_reported_and_loaded_by_its_full_path(self):
+        # The loader would look for a relative name in its DLL folders, kxquery's own first,
+        # and not in the current folder where the report's facts are read.
+        provider = os.path.join(bin_dir(), "KXProvider.dll")
+        relative = os.path.relpath(provider, self.folder).replace("/", "\\")
+        document = self.report("--provider", relative, cwd=self.folder)
+        self.assertEqual(document["provider"]["path"], windows_path(provider))
+        self.assertEqual(document["provider"]["loadedPath"].lower(), windows_path(provider).lower())
+        self.assertEqual(document["answers"]["failure"], [])
 
     def test_without_its_host_services_the_report_says_so(self):
         installed = os.path.join(self.folder, "kxquery")

@@ -13,6 +13,7 @@
 #include "tools/common/files/OwnedFile.h"
 #include "tools/kxquery/query/KeyCatalog.h"
 #include "tools/kxquery/record/RecordLayout.h"
+#include "tools/kxquery/report/ReportJson.h"
 
 extern "C" {
 #include "standins/kxfwscan/SampleRecord.h"
@@ -22,6 +23,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,10 +71,31 @@ kxfuzz::Records asRecords(const std::pair<kxtest::RecordBuilder, kxtest::RecordB
 
 } // namespace
 
+// For the report reader: a report holding each record, one whose discovery library failed
+// with an error code, and one without a record.
+std::vector<std::string> reportSeeds(const std::vector<Record>& records) {
+    std::vector<kxquery::ReportDocument> reports(records.size() + 2);
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        kx::KxSystemInfo record{};
+        std::memcpy(&record, records[index].data(), sizeof record);
+        reports[index].record = kxquery::RecordPart{0, record};
+    }
+    reports[records.size()].record = kxquery::RecordPart{7, kx::KxSystemInfo{}};
+    reports.back().discovery.problem = "cannot load the discovery library C:\\KX\\KXFwScan.dll";
+    std::vector<std::string> texts;
+    for (const kxquery::ReportDocument& report : reports) {
+        std::ostringstream text;
+        kxquery::writeReportJson(report, text);
+        texts.push_back(text.str());
+    }
+    return texts;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    if (argc != 5) {
         std::fprintf(stderr,
-                     "usage: %s VALUES-CORPUS-FOLDER VIEWS-CORPUS-FOLDER PE-CORPUS-FOLDER\n",
+                     "usage: %s VALUES-CORPUS-FOLDER VIEWS-CORPUS-FOLDER PE-CORPUS-FOLDER "
+                     "REPORT-CORPUS-FOLDER\n",
                      argv[0]);
         return 2;
     }
@@ -130,12 +153,17 @@ int main(int argc, char** argv) {
             written && writeSeed(std::string(argv[3]) + "/seed-" + std::to_string(imageCount++),
                                  {&image}, std::string());
     }
+    int reports = 0;
+    for (const std::string& report : reportSeeds(others)) {
+        written = written && writeSeed(std::string(argv[4]) + "/seed-" + std::to_string(reports++),
+                                       {}, report);
+    }
     if (!written) {
-        std::fprintf(stderr, "cannot write the seeds in %s, %s and %s\n", argv[1], argv[2],
-                     argv[3]);
+        std::fprintf(stderr, "cannot write the seeds in %s, %s, %s and %s\n", argv[1], argv[2],
+                     argv[3], argv[4]);
         return 1;
     }
-    std::printf("%d seeds in %s, %d in %s, %d in %s\n", count, argv[1], views, argv[2], imageCount,
-                argv[3]);
+    std::printf("%d seeds in %s, %d in %s, %d in %s, %d in %s\n", count, argv[1], views, argv[2],
+                imageCount, argv[3], reports, argv[4]);
     return 0;
 }

@@ -55,6 +55,7 @@ TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
           "host services, the provider or the discovery library failed.",
           "--compare: 0 the records are equal; 1 they differ; 2 an error.",
           "--explain and --capture: 0, or 2 on an error.",
+          "--report: 0 whatever the report holds; 2 only when it cannot be written.",
           "--version: 2 for a provider that is missing, unreadable, not a 32-bit Windows DLL or "
           "of the other C++ ABI;",
           "Into a pipe or a file the value's bytes go as", "on a console every byte outside",
@@ -89,6 +90,8 @@ TEST(HelpText, EachJsonModeNamesTheSchemaFile) {
         EXPECT_NE(text.find(" kxquery.schema.json"), std::string::npos) << title << "\n" << text;
         EXPECT_NE(text.find("--json"), std::string::npos) << title << "\n" << text;
     }
+    // The report is JSON without --json.
+    EXPECT_NE(section(help, "--report FILE").find(" kxquery.schema.json"), std::string::npos);
 }
 
 // The same bytes in every build: no line longer than a terminal, no space at a line's end, one

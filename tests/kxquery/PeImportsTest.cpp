@@ -37,6 +37,23 @@ TEST(PeImports, ReadsTheImportedDllNamesInTableOrder) {
     EXPECT_EQ(kxquery::importedLibraries(noTable), std::vector<std::string>());
 }
 
+TEST(PeImports, ASignatureIsACertificateTableInsideTheFile) {
+    const std::string table(16, '\x5a');
+    const std::size_t tableAt = kRawAt + Image(0x10b, kProviderImports).rawSize();
+    const auto withTable = [&](std::uint16_t magic, std::uint32_t offset, std::uint32_t size) {
+        std::vector<unsigned char> image = Image(magic, kProviderImports).followedBy(table).bytes();
+        putLe(image, Image(magic, {}).directoriesAt() + std::size_t{8} * 4, offset, 4);
+        putLe(image, Image(magic, {}).directoriesAt() + std::size_t{8} * 4 + 4, size, 4);
+        return image;
+    };
+    const auto fits = static_cast<std::uint32_t>(tableAt);
+    EXPECT_EQ(kxquery::hasCertificateTable(withTable(0x10b, fits, 16)), true);
+    EXPECT_EQ(kxquery::hasCertificateTable(withTable(0x20b, fits, 16)), true);
+    EXPECT_EQ(kxquery::hasCertificateTable(withTable(0x10b, 0, 0)), false);
+    EXPECT_EQ(kxquery::hasCertificateTable(withTable(0x10b, fits, 17)), false) << "past the end";
+    EXPECT_EQ(kxquery::hasCertificateTable(std::vector<unsigned char>(64, 0)), std::nullopt);
+}
+
 // Each case breaks one thing a file from anywhere may hold; none may be read past.
 TEST(PeImports, RefusesWhatIsNoImageOrLeadsOutsideTheFile) {
     const Image good{0x10b, kProviderImports, true};

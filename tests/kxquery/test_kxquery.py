@@ -629,32 +629,39 @@ class KxQueryTest(ScratchFolderTest):
     def test_each_mode_refuses_the_options_it_does_not_take_and_takes_the_rest(self):
         good = windows_path(self.write_record("good.record", record()))
         written = os.path.join(self.folder, "out.record")
+        reported = os.path.join(self.folder, "report.json")
         modes = {"--capture": ["--capture", windows_path(written)], "--explain": ["--explain"],
-                 "--compare": ["--compare", good, good], "--no-bin-path": ["--no-bin-path"],
-                 "--version": ["--version"]}
+                 "--compare": ["--compare", good, good],
+                 "--report": ["--report", windows_path(reported)],
+                 "--no-bin-path": ["--no-bin-path"], "--version": ["--version"]}
         options = {"KEY": ["KX_System.FWSize"], "--all": ["--all"], "--json": ["--json"],
                    "--bin-path": ["--bin-path", folder_arg(self.folder)],
                    "--record": ["--record", good]}
         # The options each mode takes; a query takes them all.
         taken = {"--capture": {"--bin-path"}, "--explain": {"--json", "--bin-path", "--record"},
-                 "--compare": {"--json", "--bin-path"}, "--no-bin-path": {"KEY", "--all", "--json"},
-                 "--version": set()}
+                 "--compare": {"--json", "--bin-path"}, "--report": {"--bin-path"},
+                 "--no-bin-path": {"KEY", "--all", "--json"}, "--version": set()}
+        # The report of a query without the setting: the one pair of modes' flags taken together.
+        together = {("--report", "--no-bin-path")}
         for mode, option in itertools.product(modes, options):
             if option in taken[mode] or (mode == "--compare" and option == "KEY"):
                 continue
             for args in (modes[mode] + options[option], options[option] + modes[mode]):
                 with self.subTest(args=args):
-                    if os.path.exists(written):
-                        os.remove(written)  # left by a case before that failed
+                    for left in (written, reported):
+                        if os.path.exists(left):
+                            os.remove(left)  # left by a case before that failed
                     result = run(*args)
                     self.assertEqual((result.returncode, result.stdout), (2, b""))
                     self.assertEqual(result.stderr.decode(),
                                      "kxquery: %s does not take %s\n" % (mode, option))
-                    self.assertFalse(os.path.exists(written))
+                    self.assertFalse(os.path.exists(written) or os.path.exists(reported))
         # Two modes are named as such, --compare's files given or not.
         flags = dict(modes, **{"--compare": ["--compare"]})
         for (mode, other), files in itertools.product(itertools.combinations(modes, 2),
                                                       ([], [good, good])):
+            if (mode, other) in together:
+                continue
             with self.subTest(modes=(mode, other), files=files):
                 result = run(*flags[mode], *flags[other], *files)
                 self.assertEqual((result.returncode, result.stdout), (2, b""))

@@ -30,7 +30,8 @@ namespace kxquery {
 constexpr int kSucceeded = 0;      // every key answered, a record explained, records equal
 constexpr int kSomeUnanswered = 1; // some key has no value
 constexpr int kRecordsDiffer = 1;  // --compare: the two records differ
-// Usage, a file, the stand-in host services, the provider or the discovery chain failed.
+// Usage, a file, the stand-in host services, the provider or the discovery chain failed; for
+// --report, only that the report could not be written.
 constexpr int kFailed = 2;
 
 class Failure : public std::runtime_error {

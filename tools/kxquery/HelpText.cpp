@@ -107,6 +107,10 @@ std::vector<Option> modes() {
                       "--record file) field by field"},
         {"--compare", "Print the fields and entries in which the two captured records FILE1 "
                       "FILE2 differ; the options may stand before, between or after them"},
+        {"--report FILE",
+         "Write one JSON file for support to FILE: kxquery, the provider, the machine, the "
+         "discovery library, its record and every key's answer, whatever fails on the way; "
+         "with --no-bin-path, of a query with no Directories/BinPath setting"},
         {"--no-bin-path",
          "Query with no Directories/BinPath setting, as a host whose services have none (their "
          "getValue fails): every key gives no value and the provider logs nothing"},
@@ -158,11 +162,18 @@ std::vector<Section> sections() {
           "--json prints one JSON document instead, the one kxquery.schema.json describes for "
           "--compare. Colour only on a console that shows it; --no-color or NO_COLOR turns it "
           "off."}},
+        {"--report FILE",
+         {"One JSON file for support, whatever fails on the way: kxquery, the provider, the "
+          "machine, each step of the discovery library's load and call, its record, every key's "
+          "answer with the provider's log lines, and the time of each step. --record, --explain "
+          "--record and --compare take the file as they take a record. kxquery.schema.json "
+          "describes it."}},
         {"Exit status",
          {"Queries: 0 every key answered; 1 some key has no value; 2 usage, a file, the "
           "stand-in host services, the provider or the discovery library failed.",
           "--compare: 0 the records are equal; 1 they differ; 2 an error.",
-          "--explain and --capture: 0, or 2 on an error.",
+          "--explain and --capture: 0, or 2 on an error. --report: 0 whatever the report "
+          "holds; 2 only when it cannot be written.",
           "--version: 2 for a provider that is missing, unreadable, not a 32-bit Windows DLL or "
           "of the other C++ ABI; 0 otherwise, a provider without a version resource included."}},
         {"More",

@@ -65,7 +65,7 @@ void reportDiscovery(const std::vector<QueryLog>& logs, const std::string& binPa
 // line when the discovery chain broke.
 int askProvider(const QueryRequest& request, std::optional<StandinServices>& services,
                 std::optional<std::string>& logLine) {
-    replayRecord(request.record);
+    const std::unique_ptr<ReplayedRecord> replayed = replayRecord(request.record);
     const hostservices::ControlTable& host = services.emplace().controls();
     if (request.binPath) {
         host.setSetting(kx::kBinPathSetting, kxtools::ansiText(*request.binPath));
@@ -73,19 +73,8 @@ int askProvider(const QueryRequest& request, std::optional<StandinServices>& ser
         host.clearSetting(kx::kBinPathSetting);
     }
 
-    requireLoadableProvider(request.provider);
-    DWORD error = ERROR_SUCCESS;
-    const std::unique_ptr<kx::DynamicLibrary> provider =
-        kx::DynamicLibrary::load(kxtools::wideText(request.provider), error);
-    if (!provider) {
-        throw Failure(refusedLoadSentence("cannot load the provider " + request.provider,
-                                          request.provider, error, std::nullopt));
-    }
-    const auto getValue = provider->getFunction<kx::GetValueFn>(kx::kGetValueExportName);
-    if (getValue == nullptr) {
-        throw Failure(request.provider + " exports no " + kx::kGetValueExportName +
-                      ": it is no KX provider");
-    }
+    std::unique_ptr<kx::DynamicLibrary> provider;
+    const kx::GetValueFn getValue = loadProvider(request.provider, provider);
 
     host.setLogEcho(false);
     std::vector<QueryLog> logs;
@@ -110,6 +99,21 @@ Failure failed(const QueryRequest& request, const Failure& failure,
 }
 
 } // namespace
+
+kx::GetValueFn loadProvider(const std::string& path, std::unique_ptr<kx::DynamicLibrary>& module) {
+    requireLoadableProvider(path);
+    DWORD error = ERROR_SUCCESS;
+    module = kx::DynamicLibrary::load(kxtools::wideText(path), error);
+    if (!module) {
+        throw Failure(
+            refusedLoadSentence("cannot load the provider " + path, path, error, std::nullopt));
+    }
+    const auto getValue = module->getFunction<kx::GetValueFn>(kx::kGetValueExportName);
+    if (getValue == nullptr) {
+        throw Failure(path + " exports no " + kx::kGetValueExportName + ": it is no KX provider");
+    }
+    return getValue;
+}
 
 int runQueries(const QueryRequest& request) {
     if (request.keys.empty()) {

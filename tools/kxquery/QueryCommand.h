@@ -2,6 +2,10 @@
 
 // kxquery KEY...: loads the provider as a host does and asks it for each key in turn.
 
+#include "discovery/DynamicLibrary.h"
+#include "provider/interface/KXProvider.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,5 +27,10 @@ struct QueryRequest {
 // the record file, the stand-in host services, the provider or the discovery chain fail; with
 // json, a failure once the query is under way is also one JSON document on standard output.
 int runQueries(const QueryRequest& request);
+
+// Loads the provider at path (UTF-8) into module as a query does, its C++ interface checked
+// first, and gives its TN_GetValue; throws Failure (exit status 2) saying why it cannot. The
+// stand-in host services must be loaded already.
+kx::GetValueFn loadProvider(const std::string& path, std::unique_ptr<kx::DynamicLibrary>& module);
 
 } // namespace kxquery

@@ -5,10 +5,14 @@
 #include "standins/kxfwscan/KXFwScanControl.h"
 #include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
+#include "tools/common/files/OwnedFile.h"
 #include "tools/common/files/WideText.h"
+#include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/record/RecordFile.h"
 
 #include <windows.h>
+
+#include <cstdio>
 
 namespace kxquery {
 namespace {
@@ -19,6 +23,29 @@ bool sameFile(const std::string& first, const std::string& second) {
     const std::wstring b = kxtools::fullWidePath(second);
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The record written to a new file in the temporary folder, for the stand-in to read.
+std::wstring temporaryRecord(const kx::KxSystemInfo& record) {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    folder.resize(GetTempPathW(static_cast<DWORD>(folder.size()), folder.data()));
+    std::wstring file(MAX_PATH + 1, L'\0');
+    if (folder.empty() || GetTempFileNameW(folder.c_str(), L"kxq", 0, file.data()) == 0) {
+        throw Failure("cannot create a temporary file for the report's record: " +
+                      systemMessage(GetLastError(), "the temporary folder"));
+    }
+    file.resize(file.find(L'\0'));
+    kxtools::OwnedFile written = kxtools::openFile(kxtools::utf8Text(file), "wb");
+    const bool whole = written &&
+                       std::fwrite(&record, 1, sizeof record, written.get()) == sizeof record &&
+                       std::fflush(written.get()) == 0;
+    written.reset(); // closed first: Windows deletes no file that is still open
+    if (!whole) {
+        DeleteFileW(file.c_str());
+        throw Failure("cannot write the report's record to the temporary file " +
+                      kxtools::utf8Text(file));
+    }
+    return file;
 }
 
 } // namespace
@@ -47,13 +74,26 @@ std::optional<std::string> recordFromEnvironment(const std::string& record) {
     return kxtools::utf8Text(value);
 }
 
-void replayRecord(const std::string& record) {
-    if (record.empty()) {
-        return;
+ReplayedRecord::~ReplayedRecord() {
+    if (!temporary_.empty()) {
+        DeleteFileW(temporary_.c_str());
     }
-    readRecordFile(record);
+}
+
+std::unique_ptr<ReplayedRecord> replayRecord(const std::string& record) {
+    if (record.empty()) {
+        return nullptr;
+    }
+    const RecordSource source = readRecordSource(record);
+    auto replayed = std::make_unique<ReplayedRecord>();
+    std::wstring replayedFile = kxtools::wideText(record);
+    if (source.fromReport) {
+        replayedFile = temporaryRecord(source.record);
+        replayed = std::make_unique<ReplayedRecord>(replayedFile);
+    }
     SetEnvironmentVariableW(kxtools::wideText(KXFWSCAN_RECORD_VARIABLE).c_str(),
-                            kxtools::wideText(record).c_str());
+                            replayedFile.c_str());
+    return replayed;
 }
 
 } // namespace kxquery

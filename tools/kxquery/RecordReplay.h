@@ -5,8 +5,10 @@
 // own machine's values, not the record's, so --record with such a --bin-path is refused, in a
 // query and in --explain alike.
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kxquery {
 
@@ -14,9 +16,24 @@ namespace kxquery {
 // another library than the stand-in beside kxquery.
 void requireStandinForReplay(const std::string& binPath, const std::string& record);
 
+// A record the stand-in reads from a file of kxquery's: the one a report holds, written out as
+// a capture for as long as the queries last, then deleted.
+class ReplayedRecord {
+public:
+    ReplayedRecord() = default;
+    explicit ReplayedRecord(std::wstring temporary) : temporary_(std::move(temporary)) {}
+    ~ReplayedRecord();
+    ReplayedRecord(const ReplayedRecord&) = delete;
+    ReplayedRecord& operator=(const ReplayedRecord&) = delete;
+
+private:
+    std::wstring temporary_;
+};
+
 // Checks the record file, with the same words as --explain --record, and has the stand-in
-// discovery library replay it; nothing without a record.
-void replayRecord(const std::string& record);
+// discovery library replay it, or the record a report there holds; nothing without a record.
+// Throws Failure where the report's record cannot be written out.
+std::unique_ptr<ReplayedRecord> replayRecord(const std::string& record);
 
 // The file that KXFWSCAN_RECORD names in kxquery's environment where record (--record) is
 // empty: a stand-in discovery library answers with it rather than with its sample, values a

@@ -19,6 +19,7 @@
 #include "tools/kxquery/image/ProviderVersion.h"
 #include "tools/kxquery/query/DiscoveryDiagnosis.h"
 #include "tools/kxquery/query/KeyCatalog.h"
+#include "tools/kxquery/report/ReportCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -48,11 +49,13 @@ struct Options {
     std::string provider;
     std::string record;
     std::string capture;
+    std::string report;
+    bool noBinPath = false; // with --report: the report of a query without the setting
     bool noColor = false;
 };
 
 // What kxquery does: a query of the keys unless a mode's flag chooses another.
-enum class Mode { Query, QueryWithoutBinPath, Capture, Explain, Compare, Version };
+enum class Mode { Query, QueryWithoutBinPath, Capture, Explain, Compare, Report, Version };
 
 using Modes = unsigned;
 constexpr Modes modes(std::initializer_list<Mode> list) {
@@ -63,15 +66,20 @@ constexpr Modes modes(std::initializer_list<Mode> list) {
     return set;
 }
 
+// A mode's flag, and the modes whose flags it may stand beside: it then says how they run.
+// The first flag given in this order chooses the mode.
 struct ModeFlag {
     const char* name;
     Mode mode;
+    Modes combinesWith;
 };
-constexpr ModeFlag kModeFlags[] = {{"--capture", Mode::Capture},
-                                   {"--explain", Mode::Explain},
-                                   {"--compare", Mode::Compare},
-                                   {"--no-bin-path", Mode::QueryWithoutBinPath},
-                                   {"--version", Mode::Version}};
+constexpr ModeFlag kModeFlags[] = {
+    {"--capture", Mode::Capture, 0},
+    {"--explain", Mode::Explain, 0},
+    {"--compare", Mode::Compare, 0},
+    {"--report", Mode::Report, 0},
+    {"--no-bin-path", Mode::QueryWithoutBinPath, modes({Mode::Report})},
+    {"--version", Mode::Version, 0}};
 
 // The options that some modes take and others refuse, with the modes that take them; every
 // other option is taken in every mode. A query takes them all, as it has no flag to refuse by.
@@ -83,7 +91,7 @@ constexpr ModeOption kModeOptions[] = {
     {"KEY", modes({Mode::Query, Mode::QueryWithoutBinPath, Mode::Compare})},
     {"--all", modes({Mode::Query, Mode::QueryWithoutBinPath})},
     {"--json", modes({Mode::Query, Mode::QueryWithoutBinPath, Mode::Explain, Mode::Compare})},
-    {"--bin-path", modes({Mode::Query, Mode::Capture, Mode::Explain, Mode::Compare})},
+    {"--bin-path", modes({Mode::Query, Mode::Capture, Mode::Explain, Mode::Compare, Mode::Report})},
     {"--record", modes({Mode::Query, Mode::Explain})},
 };
 
@@ -94,7 +102,9 @@ constexpr ModeOption kModeOptions[] = {
 void refuseOutsideTheirModes(const CLI::App& app) {
     for (auto flag = std::begin(kModeFlags); flag != std::end(kModeFlags); ++flag) {
         for (auto later = std::next(flag); later != std::end(kModeFlags); ++later) {
-            if (app.count(flag->name) > 0 && app.count(later->name) > 0) {
+            const bool combine = ((flag->combinesWith | later->combinesWith) &
+                                  modes({flag->mode, later->mode})) != 0;
+            if (app.count(flag->name) > 0 && app.count(later->name) > 0 && !combine) {
                 throw Failure(std::string(flag->name) + " cannot be given with " + later->name +
                               ": one mode at a time");
             }
@@ -154,6 +164,8 @@ void defineOptions(CLI::App& app, Options& options) {
         ->check(kProviderFile);
     app.add_option("--record", options.record)->type_name("FILE");
     app.add_option("--capture", options.capture)->type_name("FILE");
+    kxquery::letProviderBeMissing(*app.add_option("--report", options.report)->type_name("FILE"),
+                                  *app.get_option("--provider"));
     app.add_flag("--explain");
     app.add_flag("--compare");
     app.add_flag("--no-bin-path");
@@ -206,6 +218,17 @@ int runCapture(const Options& options) {
     return kxquery::kSucceeded;
 }
 
+int runReport(const Options& options) {
+    try {
+        return kxquery::runReport(
+            {options.noBinPath ? std::nullopt : std::optional<std::string>(options.binPath),
+             options.provider, options.report});
+    } catch (const Failure& failure) {
+        throw Failure(std::string("report failed, nothing written: ") + failure.what(),
+                      failure.status());
+    }
+}
+
 int runCompare(const Options& options, const kxquery::RecordOutput& output) {
     if (options.keys.size() != 2) {
         throw Failure("--compare takes two record files, not " +
@@ -250,6 +273,8 @@ int run(const Options& options, Mode mode) {
         return runExplain(options, output);
     case Mode::Compare:
         return runCompare(options, output);
+    case Mode::Report:
+        return runReport(options);
     case Mode::QueryWithoutBinPath: // the provider never gets to a discovery library to warn of
         return runQueries(options, style.escapeValues, std::nullopt);
     case Mode::Query:
@@ -287,6 +312,7 @@ int main() {
 
     try {
         refuseOutsideTheirModes(app);
+        options.noBinPath = app.count("--no-bin-path") > 0;
         return run(options, modeOf(app));
     } catch (const Failure& failure) {
         return kxquery::reportFailure(failure, std::cerr);

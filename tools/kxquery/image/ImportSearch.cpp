@@ -86,6 +86,15 @@ std::string fileName(const std::string& path) {
 
 } // namespace
 
+std::vector<std::string> discoveryImportFolders(const std::string& path) {
+    std::vector<std::string> folders;
+    for (const std::wstring& folder : loadSearchFolders(
+             kxtools::wideText(path.substr(0, path.size() - fileName(path).size())))) {
+        folders.push_back(kxtools::utf8Text(folder));
+    }
+    return folders;
+}
+
 std::vector<std::string> missingImportsOf(const std::string& path) {
     const std::wstring ownFolder =
         kxtools::wideText(path.substr(0, path.size() - fileName(path).size()));

@@ -14,6 +14,10 @@ namespace kxquery {
 // its name.
 std::vector<std::string> missingImportsOf(const std::string& path);
 
+// The folders that load of the DLL at path searches for its imports: its own, the program's
+// and the system folder.
+std::vector<std::string> discoveryImportFolders(const std::string& path);
+
 // Those lines, each after a line end, for a message about a load of path that failed with
 // loadError: only for "module not found" (126) where the file is there, as then a DLL it
 // imports is missing, and only where path is a full one (the loader took a name alone from a

@@ -20,6 +20,7 @@ constexpr std::uint16_t kImageFileDll = 0x2000; // IMAGE_FILE_DLL, among the cha
 constexpr std::uint16_t kPe32Magic = 0x10b;
 constexpr std::uint16_t kPe32PlusMagic = 0x20b;
 constexpr std::size_t kImportDirectory = 1;
+constexpr std::size_t kCertificateDirectory = 4;
 constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::size_t kDescriptorSize = 20;
 constexpr std::size_t kDescriptorNameAt = 12;
@@ -145,6 +146,26 @@ ImageKind imageKind(const std::vector<unsigned char>& image) {
         return ImageKind::Program;
     }
     return layout->magic == kPe32Magic ? ImageKind::Pe32 : ImageKind::Pe32Plus;
+}
+
+std::optional<bool> hasCertificateTable(const std::vector<unsigned char>& image) {
+    const Reader file(image);
+    const auto peHeader = peHeaderOf(file);
+    const OptionalLayout* layout = peHeader ? optionalLayoutOf(file, *peHeader) : nullptr;
+    if (layout == nullptr) {
+        return std::nullopt;
+    }
+    const std::uint64_t optional = std::uint64_t{*peHeader} + kOptionalHeaderAt;
+    const auto directoryCount = file.read32(optional + layout->directoryCountAt);
+    if (!directoryCount || *directoryCount <= kCertificateDirectory) {
+        return false;
+    }
+    // Unlike every other directory, this one gives a file offset, not an address.
+    const std::uint64_t entry = optional + layout->directoriesAt + 8 * kCertificateDirectory;
+    const auto offset = file.read32(entry);
+    const auto size = file.read32(entry + 4);
+    return offset && size && *size > 0 && *offset > 0 &&
+           std::uint64_t{*offset} + *size <= image.size();
 }
 
 std::optional<std::vector<std::string>> importedLibraries(const std::vector<unsigned char>& image) {

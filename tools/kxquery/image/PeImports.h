@@ -21,6 +21,11 @@ enum class ImageKind { NotPe, Pe32, Pe32Plus, Program };
 
 ImageKind imageKind(const std::vector<unsigned char>& image);
 
+// Whether the image carries an Authenticode signature: a certificate table that lies inside
+// the file. nullopt for bytes that are no PE image. Whether the signature is valid, and whose,
+// only Windows' own check can say.
+std::optional<bool> hasCertificateTable(const std::vector<unsigned char>& image);
+
 // The import table's DLL names in table order: empty for an image that imports nothing,
 // nullopt for bytes that are no PE image or whose import table leads outside the file.
 std::optional<std::vector<std::string>> importedLibraries(const std::vector<unsigned char>& image);

@@ -134,11 +134,13 @@ ProviderLine providerLine(const std::string& path) {
 }
 
 // A provider that is missing is what --version reports, not a usage error: once --version is
-// seen, the checks on --provider stand aside.
+// seen, the checks on --provider stand aside. Its transforms stay, so the path reported and
+// loaded is still the full one.
 void deactivateChecks(CLI::Option& option) {
     try {
         for (int index = 0;; ++index) {
-            option.get_validator(index)->active(false);
+            CLI::Validator* validator = option.get_validator(index);
+            validator->active(validator->get_modifying());
         }
     } catch (const CLI::OptionNotFound&) {
         // Past the last check.
@@ -147,11 +149,20 @@ void deactivateChecks(CLI::Option& option) {
 
 } // namespace
 
+std::string fileVersionLine(const std::string& path) {
+    return fileVersion(kxtools::wideText(path));
+}
+
 VersionReport versionReport(const std::string& providerPath) {
     const ProviderLine provider = providerLine(providerPath);
     return {std::string("kxquery ") + kx::kProductVersion + " (" + kx::kBuildIdentity + ")\n" +
                 provider.text,
             provider.unusable ? kFailed : kSucceeded};
+}
+
+void letProviderBeMissing(CLI::Option& mode, CLI::Option& provider) {
+    CLI::Option* checked = &provider;
+    mode.each([checked](const std::string&) { deactivateChecks(*checked); })->trigger_on_parse();
 }
 
 void addVersionFlag(CLI::App& app) {

@@ -12,7 +12,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+} // namespace CLI
 
 namespace kxquery {
 
@@ -20,11 +21,19 @@ namespace kxquery {
 // seen, --provider's checks stand aside. The caller prints versionReport when it is given.
 void addVersionFlag(CLI::App& app);
 
+// The same for a mode that reports on a missing provider as --version does (--report): once
+// mode is seen, the checks on provider stand aside.
+void letProviderBeMissing(CLI::Option& mode, CLI::Option& provider);
+
 struct VersionReport {
     std::string text; // the lines --version prints, without the final line end
     int status;       // kSucceeded, or kFailed for a provider no host of this build could load
 };
 
 VersionReport versionReport(const std::string& providerPath);
+
+// What the version resource of the DLL at path (UTF-8) says, as --version prints it:
+// "FileVersion 1.0.0.0 (C++ ABI: ...; compiler: ...)"; empty for a file without one.
+std::string fileVersionLine(const std::string& path);
 
 } // namespace kxquery

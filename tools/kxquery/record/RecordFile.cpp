@@ -2,14 +2,20 @@
 
 #include "tools/common/files/OwnedFile.h"
 #include "tools/kxquery/Failure.h"
+#include "tools/kxquery/report/ReportJson.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kxquery {
 namespace {
+
+// Far more than any report, whose record's explanation makes most of it.
+constexpr std::size_t kLargestReport = std::size_t{4} * 1024 * 1024;
 
 // The whole length, for the message only: the record itself is read without seeking.
 std::string sizeError(const std::string& path, std::FILE* file) {
@@ -22,25 +28,33 @@ std::string sizeError(const std::string& path, std::FILE* file) {
 
 } // namespace
 
-kx::KxSystemInfo readRecordFile(const std::string& path) {
+RecordSource readRecordSource(const std::string& path) {
     errno = 0;
     const kxtools::OwnedFile file = kxtools::openFile(path, "rb");
     if (!file) {
         throw Failure(openError(path, "open the record", errno));
     }
-    // One byte more than a record, to tell a longer file from an exact one.
-    unsigned char contents[sizeof(kx::KxSystemInfo) + 1];
+    // One byte more than the largest report, to tell a longer file from one that fits.
+    std::vector<char> contents(kLargestReport + 1);
     errno = 0;
-    const std::size_t length = std::fread(contents, 1, sizeof contents, file.get());
+    const std::size_t length = std::fread(contents.data(), 1, contents.size(), file.get());
     if (std::ferror(file.get())) {
         throw Failure(fileError(path, "read the record", errno));
     }
-    if (length != sizeof(kx::KxSystemInfo)) {
-        throw Failure(sizeError(path, file.get()));
+    const std::string_view bytes(contents.data(), length);
+    if (length == sizeof(kx::KxSystemInfo)) {
+        kx::KxSystemInfo record{};
+        std::memcpy(&record, contents.data(), sizeof record);
+        return {record, false};
     }
-    kx::KxSystemInfo record{};
-    std::memcpy(&record, contents, sizeof record);
-    return record;
+    if (length <= kLargestReport && looksLikeReport(bytes)) {
+        return {recordOfReport(bytes, path), true};
+    }
+    throw Failure(sizeError(path, file.get()));
+}
+
+kx::KxSystemInfo readRecordFile(const std::string& path) {
+    return readRecordSource(path).record;
 }
 
 } // namespace kxquery

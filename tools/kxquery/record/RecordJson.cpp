@@ -107,6 +107,11 @@ void writeChanges(const std::vector<FieldView>& first, const std::vector<FieldVi
 
 void writeRecordJson(const RecordView& record, std::ostream& out) {
     JsonWriter json(out);
+    writeRecordJson(record, json);
+    out << '\n';
+}
+
+void writeRecordJson(const RecordView& record, JsonWriter& json) {
     json.beginObject();
     json.key("fields");
     json.beginArray();
@@ -130,7 +135,6 @@ void writeRecordJson(const RecordView& record, std::ostream& out) {
     }
     json.endArray();
     json.endObject();
-    out << '\n';
 }
 
 void writeDifferenceJson(const RecordDifference& difference,

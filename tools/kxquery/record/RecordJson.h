@@ -4,6 +4,7 @@
 // JSON with a fixed structure for scripts, the one kxquery.schema.json describes member by
 // member. Bytes that are not valid UTF-8 become U+FFFD, so the output is always valid JSON.
 
+#include "JsonWriter.h"
 #include "RecordExplain.h"
 
 #include <array>
@@ -14,6 +15,9 @@ namespace kxquery {
 
 // The EXPLAIN document: {"fields": [FIELD...], "components": [...]}.
 void writeRecordJson(const RecordView& record, std::ostream& out);
+
+// The same object as a value in a document the caller writes, without the final line end.
+void writeRecordJson(const RecordView& record, JsonWriter& json);
 
 // The COMPARE document: {"equal", "files": [NAME, NAME], "fields": [CHANGE...], ...}.
 void writeDifferenceJson(const RecordDifference& difference,

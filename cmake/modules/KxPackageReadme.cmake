@@ -1,21 +1,15 @@
 # The package's README.txt, from packaging/README.txt.in, for one package flavour: which host
 # the package is for, the runtime DLLs it carries or expects, and what a host built the other
-# way needs instead, and whether its binaries are signed, each from a part of
-# packaging/readme/. Its log lines are made from the table of docs/integrating.md. Every line
-# ends in LF, as in every other text file of the package: the editors of Windows 10 and later
-# read it, and the package keeps one convention.
+# way needs instead, and whether its binaries are signed, each in the template's paragraphs for
+# that flavour. Its log lines are the rows of discovery/log-lines.txt. Every line ends in LF,
+# as in every other text file of the package: the editors of Windows 10 and later read it,
+# and the package keeps one convention.
 #
 # It lists the names the provider imports from the host's services library, read from the built
 # KXProvider.dll's import table. So in a build tree KxPackageRules.cmake writes the rest at
 # configure time with kx_package_readme_draft(), and a build step fills the names in from the
-# DLL once it is linked, running this file as a script:
-#   cmake -DKX_README_DRAFT=<draft> -DKX_PROVIDER_DLL=<dll> -DKX_README_OUTPUT=<file> -P ...
-# The same file writes the whole README in one go, so that the README of a build that cannot
-# be made here is still written and checked:
-#   cmake -DKX_PACKAGE_FLAVOUR=win32-msvc -DKX_README_OUTPUT=<file> -DPROJECT_NAME=<name>
-#         -DPROJECT_VERSION=<version> -DKX_SAMPLE_DISCOVERY_FOLDER=<folder>
-#         -DKX_PROVIDER_DLL=<dll> [-DKX_LICENSE_TABLE=<rows>] [-DKX_PACKAGE_SIGNED=ON]
-#         [-DKX_PACKAGE_REHEARSAL=ON] -P cmake/modules/KxPackageReadme.cmake
+# DLL once it is linked with kx_package_readme_finish(), running
+# cmake/scripts/KxWritePackageReadme.cmake.
 
 set(KX_README_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
 include(${CMAKE_CURRENT_LIST_DIR}/../scripts/KxPeImportListing.cmake)
@@ -48,57 +42,82 @@ function(kx_built_package_file_name flavour out)
     set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# The text of each flavour: packaging/readme/<flavour>-<part>.txt fills the placeholder
-# KX_README_<PART> of the template, already wrapped and indented for its place. A part is
-# configured like the template, so it can name the other package (@KX_MINGW_PACKAGE@,
-# @KX_VISUAL_STUDIO_PACKAGE@) or the services library (@KX_HOST_SERVICES_DLL@). Most parts
-# continue a sentence or a paragraph of the template, so the final line end of their file is
-# not theirs; the runtime files are whole lines of the file list and keep theirs.
-set(KX_README_FRAGMENT_DIR ${KX_README_SOURCE_DIR}/packaging/readme)
-set(KX_README_INLINE_PARTS host kxquery-runtime symbols install-runtime placement-runtime
-                           signature license-source)
-set(KX_README_LINE_PARTS runtime-files)
+# The template holds whole paragraphs, and the ones that differ between the packages stand in
+# blocks: a line "@{<conditions>" opens one, a line "@}" closes it, and it is kept when every
+# condition holds. The conditions are the flavour, signed or unsigned, and rehearsal or
+# release. Its slots (@NAME@) hold facts alone: names, numbers, paths and lists.
+set(KX_README_TEMPLATE ${KX_README_SOURCE_DIR}/packaging/README.txt.in)
+# The provider's log lines, with their situations and notes (discovery/log-lines.txt).
+set(KX_README_LOG_LINE_TABLE ${KX_README_SOURCE_DIR}/discovery/log-lines.txt)
 
-function(kx_package_readme_part flavour part out)
-    set(file ${KX_README_FRAGMENT_DIR}/${flavour}-${part}.txt)
-    if(NOT EXISTS ${file})
-        message(FATAL_ERROR "No package README part ${file}")
-    endif()
-    file(READ ${file} text)
-    list(FIND KX_README_LINE_PARTS ${part} line_part)
-    if(line_part EQUAL -1)
-        string(REGEX REPLACE "\n$" "" text "${text}")
-    endif()
-    string(CONFIGURE "${text}" text @ONLY)
-    set(${out} "${text}" PARENT_SCOPE)
+# The text with the blocks whose conditions hold, each without its opening and closing line.
+function(kx_package_readme_blocks text conditions out)
+    set(known ${KX_PACKAGE_FLAVOUR_MINGW} ${KX_PACKAGE_FLAVOUR_VISUAL_STUDIO} signed unsigned
+              rehearsal release)
+    # What is left to read always begins with the line end before it, so that a block that
+    # opens the text, or follows another, is found like every other.
+    string(PREPEND text "\n")
+    set(kept "")
+    while(TRUE)
+        string(FIND "${text}" "\n@{" open)
+        if(open EQUAL -1)
+            break()
+        endif()
+        string(SUBSTRING "${text}" 1 ${open} before)
+        string(APPEND kept "${before}")
+        math(EXPR open "${open} + 1")
+        string(SUBSTRING "${text}" ${open} -1 text)
+        string(FIND "${text}" "\n" line_end)
+        math(EXPR length "${line_end} - 2")
+        string(SUBSTRING "${text}" 2 ${length} wanted)
+        string(FIND "${text}" "\n@}\n" close)
+        if(close LESS line_end)
+            message(FATAL_ERROR "The README block '${wanted}' of ${KX_README_TEMPLATE} is not closed")
+        endif()
+        math(EXPR length "${close} - ${line_end}")
+        math(EXPR line_end "${line_end} + 1")
+        string(SUBSTRING "${text}" ${line_end} ${length} body)
+        math(EXPR close "${close} + 3")
+        string(SUBSTRING "${text}" ${close} -1 text)
+        string(REPLACE " " ";" wanted "${wanted}")
+        set(holds TRUE)
+        foreach(condition IN LISTS wanted)
+            if(NOT condition IN_LIST known)
+                message(FATAL_ERROR "The README block condition '${condition}' is none of: ${known}")
+            endif()
+            if(NOT condition IN_LIST conditions)
+                set(holds FALSE)
+            endif()
+        endforeach()
+        if(holds)
+            string(APPEND kept "${body}")
+        endif()
+    endwhile()
+    string(SUBSTRING "${text}" 1 -1 text)
+    string(APPEND kept "${text}")
+    set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
-# The log lines with their numbers, as the integrators' page tables them, for a host's log
-# monitoring on a machine without that page: each line, then what it means, one note a line.
+# The log lines of discovery/log-lines.txt, for a host's log monitoring on a machine without
+# the integrators' page: each line, then its situation and its notes, one a line.
 function(kx_package_readme_log_lines out)
-    file(READ ${KX_README_SOURCE_DIR}/docs/integrating.md page)
-    # A ';' in a row would split it as a CMake list.
-    string(ASCII 1 semicolon)
-    string(REPLACE ";" "${semicolon}" page "${page}")
-    string(REGEX MATCHALL "\n\\| [^\n]* \\| `SystemInfoFetch\\.cpp\\[[0-9]+\\] -> [^\n]*"
-           rows "${page}")
+    file(STRINGS ${KX_README_LOG_LINE_TABLE} rows REGEX "^[^#]")
     if(NOT rows)
-        message(FATAL_ERROR "docs/integrating.md tables no log line")
+        message(FATAL_ERROR "${KX_README_LOG_LINE_TABLE} holds no log line")
     endif()
     set(text "")
     foreach(row IN LISTS rows)
-        string(REGEX MATCH "^\n\\| (.+) \\| `([^`]+)`( \\((.*)\\))? \\|$" _ "${row}")
-        # The situation, and the notes after the line, if any, each on a line of its own.
-        set(line "${CMAKE_MATCH_2}")
-        set(notes "${CMAKE_MATCH_1}")
-        if(CMAKE_MATCH_4)
-            string(APPEND notes ":\n        ${CMAKE_MATCH_4}")
+        # Its fields, as a list: tabs between them, no ';' inside one.
+        string(REPLACE "\t" ";" fields "${row}")
+        list(POP_FRONT fields situation line)
+        if(NOT line MATCHES "^SystemInfoFetch\\.cpp\\[[0-9]+\\] -> ")
+            message(FATAL_ERROR "${KX_README_LOG_LINE_TABLE}: no log line in the row '${row}'")
         endif()
-        # The Markdown of the cells, code spans and links, as plain text.
-        string(REPLACE "`" "" notes "${notes}")
-        string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" notes "${notes}")
-        string(REPLACE "${semicolon} " ";\n        " notes "${notes}")
-        string(REPLACE "${semicolon}" ";" notes "${notes}")
+        set(notes "${situation}")
+        if(fields)
+            list(JOIN fields ";\n        " fields)
+            string(APPEND notes ":\n        ${fields}")
+        endif()
         string(APPEND text "\n    ${line}\n        ${notes}")
     endforeach()
     string(SUBSTRING "${text}" 1 -1 text)
@@ -107,30 +126,26 @@ endfunction()
 
 # The README with every part but the imported names, which stay a placeholder.
 function(kx_package_readme_draft flavour output)
-    if(NOT EXISTS ${KX_README_FRAGMENT_DIR}/${flavour}-host.txt)
+    set(flavours ${KX_PACKAGE_FLAVOUR_MINGW} ${KX_PACKAGE_FLAVOUR_VISUAL_STUDIO})
+    if(NOT flavour IN_LIST flavours)
         message(FATAL_ERROR "No package README for the flavour '${flavour}'")
+    endif()
+    set(conditions ${flavour})
+    if(KX_PACKAGE_SIGNED)
+        list(APPEND conditions signed)
+    else()
+        list(APPEND conditions unsigned)
+    endif()
+    # A rehearsal says so first, in its title and in a paragraph of its own.
+    if(KX_PACKAGE_REHEARSAL)
+        list(APPEND conditions rehearsal)
+    else()
+        list(APPEND conditions release)
     endif()
     kx_package_file_name(${KX_PACKAGE_FLAVOUR_MINGW} KX_MINGW_PACKAGE)
     kx_package_file_name(${KX_PACKAGE_FLAVOUR_VISUAL_STUDIO} KX_VISUAL_STUDIO_PACKAGE)
     set(KX_HOST_SERVICES_DLL ${KX_README_SERVICES_PLACEHOLDER})
-    foreach(part IN LISTS KX_README_INLINE_PARTS KX_README_LINE_PARTS)
-        set(file_part ${part})
-        if(part STREQUAL "signature" AND KX_PACKAGE_SIGNED)
-            set(file_part signature-signed)
-        endif()
-        string(TOUPPER ${part} name)
-        string(REPLACE "-" "_" name ${name})
-        kx_package_readme_part(${flavour} ${file_part} KX_README_${name})
-    endforeach()
     kx_package_readme_log_lines(KX_README_LOG_LINES)
-    # A rehearsal says so first, in its title and in a paragraph of its own.
-    set(KX_README_TITLE ${flavour})
-    set(KX_README_REHEARSAL "")
-    if(KX_PACKAGE_REHEARSAL)
-        set(KX_README_TITLE "${flavour}, rehearsal (not a release)")
-        file(READ ${KX_README_FRAGMENT_DIR}/${flavour}-rehearsal.txt KX_README_REHEARSAL)
-        string(CONFIGURE "${KX_README_REHEARSAL}\n" KX_README_REHEARSAL @ONLY)
-    endif()
     set(KX_PACKAGE_FLAVOUR ${flavour})
     kx_built_package_file_name(${flavour} package)
     set(KX_SYMBOLS_FILE_NAME ${package}-symbols)
@@ -141,7 +156,8 @@ function(kx_package_readme_draft flavour output)
     list(JOIN KX_SAMPLE_VALUES "\n    " KX_SAMPLE_VALUES)
 
     set(KX_README_IMPORTED_NAMES ${KX_README_IMPORTS_PLACEHOLDER})
-    file(READ ${KX_README_SOURCE_DIR}/packaging/README.txt.in template)
+    file(READ ${KX_README_TEMPLATE} template)
+    kx_package_readme_blocks("${template}" "${conditions}" template)
     string(CONFIGURE "${template}" text @ONLY)
     file(WRITE ${output} "${text}")
 endfunction()
@@ -174,12 +190,3 @@ function(kx_package_readme_finish draft provider output)
     string(REPLACE "${KX_README_IMPORTS_PLACEHOLDER}" "    ${names}" text "${text}")
     file(WRITE ${output} "${text}")
 endfunction()
-
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    cmake_minimum_required(VERSION 3.25)
-    if(NOT KX_README_DRAFT)
-        set(KX_README_DRAFT ${KX_README_OUTPUT}.draft)
-        kx_package_readme_draft(${KX_PACKAGE_FLAVOUR} ${KX_README_DRAFT})
-    endif()
-    kx_package_readme_finish(${KX_README_DRAFT} ${KX_PROVIDER_DLL} ${KX_README_OUTPUT})
-endif()

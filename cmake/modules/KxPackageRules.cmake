@@ -190,13 +190,11 @@ else()
 endif()
 include(KxLicenseNotices)
 
-# The package's own README, with the sample values as kxquery --all prints them, its parts
-# for each flavour and the log lines of the integrators' page.
-file(GLOB kx_readme_parts ${PROJECT_SOURCE_DIR}/packaging/readme/*.txt)
+# The package's own README, with the sample values as kxquery --all prints them, its
+# paragraphs for each flavour and the provider's log lines.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/standins/kxfwscan/sample-all.txt
-             ${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${kx_readme_parts}
-             ${PROJECT_SOURCE_DIR}/docs/integrating.md)
+             ${PROJECT_SOURCE_DIR}/standins/kxfwscan/sample-all.txt ${KX_README_TEMPLATE}
+             ${KX_README_LOG_LINE_TABLE})
 # Its names of the host services the provider imports come from the linked DLL.
 kx_package_readme_draft(${KX_PACKAGE_FLAVOUR} ${KX_PACKAGE_STAGE}/README.txt.draft)
 add_custom_command(
@@ -205,8 +203,9 @@ add_custom_command(
             -DPython3_EXECUTABLE=${Python3_EXECUTABLE}
             -DKX_PROVIDER_DLL=$<TARGET_FILE:KXProvider>
             -DKX_README_OUTPUT=${KX_PACKAGE_STAGE}/README.txt
-            -P ${PROJECT_SOURCE_DIR}/cmake/modules/KxPackageReadme.cmake
+            -P ${PROJECT_SOURCE_DIR}/cmake/scripts/KxWritePackageReadme.cmake
     DEPENDS ${KX_PACKAGE_STAGE}/README.txt.draft KXProvider
+            ${PROJECT_SOURCE_DIR}/cmake/scripts/KxWritePackageReadme.cmake
             ${PROJECT_SOURCE_DIR}/cmake/modules/KxPackageReadme.cmake
             ${PROJECT_SOURCE_DIR}/cmake/scripts/KxPeImportListing.cmake ${KX_PE_IMPORTS_SCRIPT}
     COMMENT "Package README: the host services KXProvider.dll imports"

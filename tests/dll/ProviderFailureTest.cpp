@@ -3,12 +3,15 @@
 #include "common/ScopedThreadErrorMode.h"
 #include "tests/support/ScopedErrorMode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kxtest {
 namespace {
@@ -165,7 +168,7 @@ TEST_F(ProviderFailures, EachFailureGivesFalseLeavesTheListAndLogsItsCause) {
 }
 
 // A file the test's environment names: the source file that writes the log lines, or the
-// page of the docs that lists them (docs/integrating.md).
+// table of them that the docs and the package README show (discovery/log-lines.txt).
 std::string fileNamedBy(const char* variable) {
     const char* const path = std::getenv(variable);
     if (path == nullptr) {
@@ -178,12 +181,30 @@ LoggingSource loggingSource() {
     return LoggingSource(fileNamedBy("KX_LOGGING_SOURCE"));
 }
 
+// The log lines of the table, as written there: the second field of each row, between tabs.
+std::vector<std::string> tabledLogLines() {
+    std::istringstream table(readFile(fileNamedBy("KX_LOG_LINES")));
+    std::vector<std::string> lines;
+    for (std::string row; std::getline(table, row);) {
+        if (row.empty() || row.front() == '#') {
+            continue;
+        }
+        std::istringstream fields(row);
+        std::string line;
+        std::getline(fields, line, '\t');
+        std::getline(fields, line, '\t');
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // Support matches log lines by their number: every build must log the line on which the
 // statement that wrote the message stands, whatever its compiler makes of a macro argument,
-// and docs/integrating.md lists each line with that number.
+// and the table of log lines that the docs and the package README show lists each line with
+// that number.
 TEST_F(ProviderFailures, EachLogLineNamesTheLineOfTheStatementThatWroteItAsTheReadmeSays) {
     const LoggingSource source = loggingSource();
-    const std::string readme = readFile(fileNamedBy("KX_README"));
+    const std::vector<std::string> tabled = tabledLogLines();
     std::set<unsigned long> reached;
     for (const FailureCase& failure : kFailureCases) {
         SCOPED_TRACE(failure.name);
@@ -203,8 +224,11 @@ TEST_F(ProviderFailures, EachLogLineNamesTheLineOfTheStatementThatWroteItAsTheRe
 
         const std::string documented =
             parts.sourceName + "[" + parts.sourceLine + "] -> " + statement->literal;
-        EXPECT_NE(readme.find(documented), std::string::npos)
-            << "docs/integrating.md does not list " << documented;
+        EXPECT_TRUE(std::any_of(tabled.begin(), tabled.end(),
+                                [&](const std::string& line) {
+                                    return line.compare(0, documented.size(), documented) == 0;
+                                }))
+            << "discovery/log-lines.txt does not list " << documented;
     }
     EXPECT_EQ(reached, source.statementLines())
         << "a logging statement that no failure case reaches";

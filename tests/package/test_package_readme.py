@@ -43,7 +43,7 @@ HOST_SERVICES_IMPORTS = {
         "?write@Logger@@QAEXABV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@@Z"],
 }
 
-# The integrators' page, whose log-line table the package README's log lines are made from.
+# The integrators' page.
 INTEGRATING = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
                            "docs", "integrating.md")
 
@@ -56,8 +56,10 @@ PROVIDER_HEADER = os.path.join(SOURCE, "provider", "interface", "KXProvider.h")
 # The discovery library's entry point as the provider calls it, and the stand-in's controls.
 DISCOVERY_HEADER = os.path.join(SOURCE, "discovery", "KXDiscovery.h")
 STAND_IN_CONTROL = os.path.join(SOURCE, "standins", "kxfwscan", "KXFwScanControl.h")
-# The source that writes the log lines, and the presets a Visual Studio user builds with.
+# The source that writes the log lines, the table of them the package README's log lines are
+# made from, and the presets a Visual Studio user builds with.
 LOGGING_SOURCE = os.path.join(SOURCE, "discovery", "SystemInfoFetch.cpp")
+LOG_LINES = os.path.join(SOURCE, "discovery", "log-lines.txt")
 PRESETS = os.path.join(SOURCE, "CMakePresets.json")
 # The component keys the provider's tests ask, with its answers, which kxquery --help shows too.
 KEY_CASES = os.path.join(SOURCE, "tests", "support", "component-key-cases.txt")
@@ -135,6 +137,8 @@ class PackageReadmeTest(unittest.TestCase):
                 self.assertEqual(data.count(b"\r"), 0, "a line ends in CRLF, or a lone CR")
                 self.assertIsNone(re.search(rb"@(KX|PROJECT)_[A-Z_]+@", data),
                                   "a placeholder left unfilled")
+                self.assertIsNone(re.search(rb"^@[{}]", data, re.M),
+                                  "a line of the template that opens or closes a block")
 
     def test_names_its_host_its_runtime_and_the_other_package(self):
         for flavour, (host, carried, expected, other, other_runtime) in FLAVOURS.items():
@@ -150,13 +154,13 @@ class PackageReadmeTest(unittest.TestCase):
                 self.assertIn("%s-%s-%s.zip" % (NAME, VERSION, other), text)
 
     def test_shows_the_log_lines_with_the_numbers_of_the_source(self):
-        # Made from the table of the integrators' page, whose text the failure tests hold to
-        # what the provider logs.
+        # Made from the table of log lines, whose text the failure tests hold to what the
+        # provider logs.
         logged = [str(number) for number, line in enumerate(read(LOGGING_SOURCE).splitlines(), 1)
                   if "KX_LOG_LINE(" in line]
         self.assertEqual(len(logged), 3, "the logging statements of SystemInfoFetch.cpp")
-        documented = re.findall(r"^\| [^|]* \| `(SystemInfoFetch\.cpp\[\d+\] -> [^`]+)`",
-                                read(INTEGRATING), re.M)
+        documented = [row.split("\t")[1] for row in read(LOG_LINES).splitlines()
+                      if row and not row.startswith("#")]
         for flavour, text in self.texts().items():
             shown = re.findall(r"^ {4}(SystemInfoFetch\.cpp\[(\d+)\] -> [^\n]+)",
                                section(text, "Log lines"), re.M)

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Each DLL's stack guard (MinGW: the variable __stack_chk_guard, found by its symbol) or cookie
 (MSVC ABI: the load configuration's SecurityCookie) holds, in a process that loaded it, another
-value than the one its file starts with, and another in each process: it was seeded at load.
+value than the one its file starts with, and another from process to process: it was seeded at
+load. Wine's loader seeds the MSVC-ABI cookies weakly: on a loaded two-core machine two
+processes in a row got the same ones. So three runs that all agree are a guard that is not
+seeded.
 
 Usage: check_stack_guards.py mingw|msvc NM PROBE DLL..."""
 
@@ -45,19 +48,19 @@ def main(abi, nm, probe, paths):
         initial[path] = stored if stored is not None else 0
         arguments += [windows_path(path), "%x" % offset]
     runs = []
-    for _ in range(2):
+    for _ in range(3):
         result = run(probe, *arguments)
         if result.returncode != 0:
             sys.exit("%s failed: %s" % (probe, result.stderr.decode("latin-1")))
         runs.append([int(value, 16) for value in result.stdout.decode("ascii").split()])
     for index, path in enumerate(initial):
-        first, second = runs[0][index], runs[1][index]
-        print("%s: 0x%08x in the file, 0x%08x and 0x%08x in two processes" % (
-            os.path.basename(path), initial[path], first, second))
-        if initial[path] in (first, second):
+        seen = [run_values[index] for run_values in runs]
+        print("%s: 0x%08x in the file, %s in three processes" % (
+            os.path.basename(path), initial[path], ", ".join("0x%08x" % value for value in seen)))
+        if initial[path] in seen:
             failures.append("%s: the guard keeps the value of the file" % path)
-        if first == second:
-            failures.append("%s: the guard is the same in two processes" % path)
+        if len(set(seen)) == 1:
+            failures.append("%s: the guard is the same in three processes" % path)
     for failure in failures:
         print("FAIL: " + failure)
     return 1 if failures else 0

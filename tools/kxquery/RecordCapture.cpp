@@ -2,8 +2,8 @@
 
 #include "Failure.h"
 #include "LoadRefusal.h"
-#include "discovery/DiscoveryNames.h"
 #include "discovery/DynamicLibrary.h"
+#include "discovery/KXDiscovery.h"
 #include "provider/interface/KxSystemInfo.h"
 #include "tools/common/files/OwnedFile.h"
 #include "tools/common/files/WideText.h"

@@ -1,7 +1,8 @@
 #include "RecordReplay.h"
 
 #include "Failure.h"
-#include "discovery/DiscoveryNames.h"
+#include "discovery/KXDiscovery.h"
+#include "provider/interface/KxSystemInfo.h"
 #include "standins/kxfwscan/KXFwScanControl.h"
 #include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"

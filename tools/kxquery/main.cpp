@@ -6,7 +6,7 @@
 #include "RecordCapture.h"
 #include "RecordCommands.h"
 #include "RecordReplay.h"
-#include "discovery/DiscoveryNames.h"
+#include "discovery/KXDiscovery.h"
 #include "provider/interface/KXProvider.h"
 #include "provider/interface/KxSystemInfo.h"
 #include "standins/kxfwscan/KXFwScanControl.h"

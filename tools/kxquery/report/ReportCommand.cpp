@@ -5,7 +5,7 @@
 #include "ReportDocument.h"
 #include "ReportJson.h"
 #include "Sha256.h"
-#include "discovery/DiscoveryNames.h"
+#include "discovery/KXDiscovery.h"
 #include "discovery/LibrarySearch.h"
 #include "standins/kxfwscan/KXFwScanControl.h"
 #include "tools/common/files/WideText.h"

@@ -7,7 +7,7 @@
 #include "discovery/DynamicLibrary.h"
 #include "discovery/KXDiscovery.h"
 #include "provider/interface/KXProvider.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/image/ProviderAbi.h"
 #include "tools/kxquery/query/DiscoveryDiagnosis.h"
 #include "tools/kxquery/query/ValueReport.h"

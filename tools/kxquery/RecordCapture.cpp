@@ -6,7 +6,7 @@
 #include "discovery/KXDiscovery.h"
 #include "provider/interface/KxSystemInfo.h"
 #include "tools/common/files/OwnedFile.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/report/Elapsed.h"
 

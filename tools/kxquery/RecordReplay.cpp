@@ -7,7 +7,7 @@
 #include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
 #include "tools/common/files/OwnedFile.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/record/RecordFile.h"
 

@@ -12,7 +12,7 @@
 #include "standins/kxfwscan/KXFwScanControl.h"
 #include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/console/OutputStyle.h"
 #include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/image/ProviderAbi.h"

@@ -8,7 +8,7 @@
 #include "discovery/KXDiscovery.h"
 #include "discovery/LibrarySearch.h"
 #include "standins/kxfwscan/KXFwScanControl.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/Failure.h"
 #include "tools/kxquery/QueryCommand.h"
 #include "tools/kxquery/RecordCapture.h"

@@ -26,6 +26,9 @@ namespace kx {
 // that returned 0.
 struct KxSystemInfo;
 
+// The setting naming the discovery library's folder, which must end with a backslash: the
+// file name is appended as it is.
+constexpr char kBinPathSetting[] = "Directories/BinPath";
 constexpr char kDiscoveryLibraryName[] = "KXFwScan.dll";
 constexpr char kDiscoveryEntryName[] = "GetUpdKxInfo";
 

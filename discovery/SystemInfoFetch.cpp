@@ -4,8 +4,8 @@
 
 #include "SystemInfoFetch.h"
 
-#include "DiscoveryNames.h"
 #include "DynamicLibrary.h"
+#include "KXDiscovery.h"
 #include "LogLine.h"
 #include "host/ConfigurationManager.h"
 #include "host/Logger.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProviderHarness.h"
-#include "discovery/DiscoveryNames.h"
+#include "discovery/KXDiscovery.h"
 #include "standins/kxfwscan/KXFwScanControl.h"
 #include "tests/support/ScopedEnvironment.h"
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,8 @@ nlohmann::json schemaDefinitions() {
 }
 
 TEST(JsonSchemaFile, ListsEveryEntryStatusInTheTablesOrder) {
-    std::vector<std::string> names;
-    names.reserve(std::size(kxquery::kEntryStatusNames));
-    for (const kxquery::EntryStatusName& status : kxquery::kEntryStatusNames) {
-        names.emplace_back(status.name);
-    }
+    const std::vector<std::string> names(std::begin(kxquery::kEntryStatusNames),
+                                         std::end(kxquery::kEntryStatusNames));
     const nlohmann::json listed = schemaDefinitions().at("entry").at("properties").at("status");
     EXPECT_EQ(listed.at("enum").get<std::vector<std::string>>(), names);
 }

@@ -85,6 +85,19 @@ TEST(JsonWriter, WritesTheBytesNlohmannDumpsForTheSameDocument) {
              json.text("\xff\xc3 \xe2\x82"s);
              json.endArray();
          }},
+        {"member names to escape and bytes that are not UTF-8",
+         Json{{"quo\"te\\", nullptr}, {"Caf\xe9", "x"}, {"\xff\xc3", Json::object()}},
+         [](Writer& json) {
+             json.beginObject();
+             json.anyKey("quo\"te\\");
+             json.null();
+             json.anyKey("Caf\xe9");
+             json.text("x");
+             json.anyKey("\xff\xc3");
+             json.beginObject();
+             json.endObject();
+             json.endObject();
+         }},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(written(c.write), dumped(c.document)) << c.what;

@@ -6,7 +6,7 @@
 #include "standins/kxfwscan/KXFwScanControl.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tools/common/ProgramFolder.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/RecordCapture.h"
 #include "tools/kxquery/RecordCommands.h"
 

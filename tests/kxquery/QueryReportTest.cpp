@@ -76,6 +76,22 @@ TEST(PlainValues, NoColorOrAnEmptyNoColorVariableDecideColour) {
     }
 }
 
+// The document of a query: each key once, where it was first asked, in valid UTF-8.
+TEST(JsonValues, EachKeyOnceWhereItWasFirstAskedInValidUtf8) {
+    const std::vector<Answer> answers = {{"KX_System.FWVersion", "12.0"},
+                                         {"Caf\xe9", std::nullopt},
+                                         {"KX_System.OEMId", "a\"b\xff"},
+                                         {"KX_System.FWVersion", "12.0"}};
+    std::ostringstream out;
+    std::ostringstream err;
+    kxquery::writeJson(answers, out, err);
+    EXPECT_EQ(out.str(), "{\n"
+                         "  \"KX_System.FWVersion\": \"12.0\",\n"
+                         "  \"Caf\xef\xbf\xbd\": null,\n"
+                         "  \"KX_System.OEMId\": \"a\\\"b\xef\xbf\xbd\"\n"
+                         "}\n");
+}
+
 // The document a failed query leaves on standard output: the reason, and each key once, null.
 TEST(JsonValues, AFailedQueryIsOneDocumentWithItsReason) {
     const std::vector<std::string> keys = {"KX_System.FWVersion", "Caf\xe9", "KX_System.FWVersion"};

@@ -6,7 +6,7 @@
 
 #include "tests/support/RecordBuilder.h"
 #include "tools/common/files/OwnedFile.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/Failure.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // The absolute path that Windows makes of a path given on a command line: "/" as "\", "." and
 // ".." resolved, a relative path against the current folder. Windows only.
 
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // The folder of the running program, with its trailing backslash: where the provider, the
 // runtime DLLs and the stand-ins are deployed beside it.
 
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 
 #include <windows.h>
 

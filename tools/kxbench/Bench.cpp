@@ -2,7 +2,7 @@
 
 #include "BareIdentifier.h"
 #include "BenchKeyKinds.h"
-#include "discovery/DiscoveryNames.h"
+#include "discovery/KXDiscovery.h"
 #include "standins/hostservices/HostServicesControl.h"
 #include "tools/common/ProgramFolder.h"
 

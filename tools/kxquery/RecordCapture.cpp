@@ -2,11 +2,11 @@
 
 #include "Failure.h"
 #include "LoadRefusal.h"
-#include "discovery/DiscoveryNames.h"
 #include "discovery/DynamicLibrary.h"
+#include "discovery/KXDiscovery.h"
 #include "provider/interface/KxSystemInfo.h"
 #include "tools/common/files/OwnedFile.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/report/Elapsed.h"
 

@@ -1,12 +1,13 @@
 #include "RecordReplay.h"
 
 #include "Failure.h"
-#include "discovery/DiscoveryNames.h"
+#include "discovery/KXDiscovery.h"
+#include "provider/interface/KxSystemInfo.h"
 #include "standins/kxfwscan/KXFwScanControl.h"
 #include "tools/common/FullPath.h"
 #include "tools/common/ProgramFolder.h"
 #include "tools/common/files/OwnedFile.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/console/WindowsText.h"
 #include "tools/kxquery/record/RecordFile.h"
 

@@ -3,7 +3,7 @@
 #include "Failure.h"
 #include "LoadRefusal.h"
 #include "tools/common/ProgramFolder.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 
 #include <windows.h>
 

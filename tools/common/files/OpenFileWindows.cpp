@@ -1,6 +1,6 @@
 #include "OwnedFile.h"
 
-#include "WideText.h"
+#include "tools/common/text/WideText.h"
 
 #include <stdio.h>  // _wfopen
 #include <stdlib.h> // _doserrno

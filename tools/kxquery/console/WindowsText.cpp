@@ -1,6 +1,6 @@
 #include "WindowsText.h"
 
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/MessageInserts.h"
 
 #include <shellapi.h>

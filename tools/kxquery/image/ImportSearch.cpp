@@ -5,7 +5,7 @@
 #include "PeImports.h"
 #include "discovery/LibrarySearch.h"
 #include "tools/common/ProgramFolder.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/console/WindowsText.h"
 
 #include <windows.h>

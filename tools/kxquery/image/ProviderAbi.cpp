@@ -7,7 +7,7 @@
 #include "PeImports.h"
 #include "provider/interface/KXProvider.h"
 #include "tools/common/files/OwnedFile.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/Failure.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include "KxVersion.h"
 #include "ProviderAbi.h"
 #include "discovery/DynamicLibrary.h"
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 #include "tools/kxquery/Failure.h"
 #include "tools/kxquery/console/WindowsText.h"
 

@@ -2,16 +2,44 @@
 
 #include "KeyCatalog.h"
 #include "tools/kxquery/console/ByteText.h"
-
-#include <nlohmann/json.hpp>
+#include "tools/kxquery/record/JsonWriter.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace kxquery {
 namespace {
 
-void writeDocument(const nlohmann::ordered_json& document, std::ostream& out) {
-    out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+// Each key once, where it was first asked, with the value of its last answer.
+std::vector<std::pair<std::string_view, const std::optional<std::string>*>>
+onePerKey(const std::vector<Answer>& answers) {
+    std::vector<std::pair<std::string_view, const std::optional<std::string>*>> members;
+    std::unordered_map<std::string_view, std::size_t> positions;
+    for (const Answer& answer : answers) {
+        const auto [position, isNew] = positions.try_emplace(answer.key, members.size());
+        if (isNew) {
+            members.emplace_back(answer.key, &answer.value);
+        } else {
+            members[position->second].second = &answer.value;
+        }
+    }
+    return members;
+}
+
+void writeValues(const std::vector<Answer>& answers, JsonWriter& json) {
+    json.beginObject();
+    for (const auto& [key, value] : onePerKey(answers)) {
+        json.anyKey(key);
+        if (*value) {
+            json.text(**value);
+        } else {
+            json.null();
+        }
+    }
+    json.endObject();
 }
 
 void reportUnanswered(const std::vector<Answer>& answers, std::ostream& err) {
@@ -38,25 +66,38 @@ void writePlain(const std::vector<Answer>& answers, bool escaped, std::ostream& 
 }
 
 void writeJson(const std::vector<Answer>& answers, std::ostream& out, std::ostream& err) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const Answer& answer : answers) {
-        object[answer.key] = answer.value ? nlohmann::ordered_json(*answer.value) : nullptr;
-    }
-    writeDocument(object, out);
+    JsonWriter json(out);
+    writeValues(answers, json);
+    out << '\n';
     reportUnanswered(answers, err);
 }
 
 void writeFailureJson(const std::vector<std::string>& keys, const QueryFailure& failure,
                       std::ostream& out) {
-    nlohmann::ordered_json reason = {{"message", failure.message}};
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("failure");
+    json.beginObject();
+    json.key("message");
+    json.beginArray();
+    for (const std::string& line : failure.message) {
+        json.text(line);
+    }
+    json.endArray();
     if (failure.logLine) {
-        reason["logLine"] = *failure.logLine;
+        json.key("logLine");
+        json.text(*failure.logLine);
     }
-    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    json.endObject();
+    json.key("values");
+    std::vector<Answer> unanswered;
+    unanswered.reserve(keys.size());
     for (const std::string& key : keys) {
-        values[key] = nullptr;
+        unanswered.push_back({key, std::nullopt});
     }
-    writeDocument({{"failure", reason}, {"values", values}}, out);
+    writeValues(unanswered, json);
+    json.endObject();
+    out << '\n';
 }
 
 bool allAnswered(const std::vector<Answer>& answers) {

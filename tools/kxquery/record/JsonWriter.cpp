@@ -60,9 +60,20 @@ void JsonWriter::key(std::string_view name) {
 }
 
 // nlohmann's own escaping, so that the text is exactly what its document would hold.
+void JsonWriter::escaped(std::string_view content) {
+    out_ << nlohmann::json(content).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void JsonWriter::anyKey(std::string_view name) {
+    newLine();
+    escaped(name);
+    out_ << ": ";
+    afterKey_ = true;
+}
+
 void JsonWriter::text(std::string_view content) {
     beforeValue();
-    out_ << nlohmann::json(content).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    escaped(content);
 }
 
 // std::to_chars, because the stream's locale might group digits.

@@ -21,6 +21,8 @@ public:
     void endArray();
     // name is one of the documents' own member names: ASCII with nothing to escape.
     void key(std::string_view name);
+    // A member name of any bytes, such as a key someone asked for: escaped as text() escapes.
+    void anyKey(std::string_view name);
     // Bytes that are not valid UTF-8 become U+FFFD, as with nlohmann's replace handler.
     void text(std::string_view content);
     void number(std::size_t value);
@@ -29,6 +31,7 @@ public:
 
 private:
     void beforeValue();
+    void escaped(std::string_view content);
     void newLine();
     void close(char bracket);
 

@@ -1,6 +1,6 @@
 #include "MachineFacts.h"
 
-#include "tools/common/files/WideText.h"
+#include "tools/common/text/WideText.h"
 
 #include <windows.h>
 

@@ -127,6 +127,9 @@ int runVersion(const ModeCall& call) {
 
 constexpr unsigned kEveryOption = kKeys | kAll | kJson | kBinPath | kRecord;
 
+// The query first, which no flag chooses; then the modes in the order --help lists them, which
+// is also the order in which the first flag given chooses the mode and in which two flags given
+// together are named. The columns are Mode's, in ModeTable.h.
 const Mode kModes[] = {
     {"", "", nullptr, "", kEveryOption, "", false, runQuery},
     {"--capture", "FILE", &Invocation::capture,

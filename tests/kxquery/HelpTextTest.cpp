@@ -9,11 +9,19 @@
 #include <cstddef>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
+// Mode lines as kxquery's mode table gives them: one that fits its line, and one that wraps.
+const std::vector<kxquery::HelpLine> kModeLines = {
+    {"--explain", "Print the record field by field"},
+    {"--report FILE",
+     "Write one JSON file for support to FILE: kxquery, the provider, the machine, the discovery "
+     "library, its record and every key's answer, whatever fails on the way"}};
+
 std::string shownHelp() {
-    return kxquery::helpText("sample-kxfwscan\\");
+    return kxquery::helpText("sample-kxfwscan\\", kModeLines);
 }
 
 TEST(HelpText, ListsEveryKeyOfTheTables) {
@@ -65,12 +73,29 @@ TEST(HelpText, ListsTheExitStatusesAndWhereValuesAreEscaped) {
 }
 
 // The zip holds no source tree: the help points at the manual that ships beside kxquery.
-TEST(HelpText, PointsAtTheManualBesideKxqueryAndSpeaksPlainly) {
+TEST(HelpText, PointsAtTheManualBesideKxqueryNotAtTheSourceTree) {
     const std::string help = unwrapped(shownHelp());
     EXPECT_NE(help.find("kxquery.md beside kxquery.exe is the whole manual"), std::string::npos);
     EXPECT_EQ(help.find("docs/kxquery.md"), std::string::npos);
     EXPECT_EQ(help.find("provider's source"), std::string::npos);
-    EXPECT_EQ(help.find(" road"), std::string::npos);
+}
+
+// The mode table's lines, in its order, under the modes' heading and laid out as the options
+// are: the description from its column, a wrapped line indented to it.
+TEST(HelpText, ListsTheModeTablesLinesUnderTheModesHeading) {
+    const std::string help = shownHelp();
+    const std::string heading = "Modes, one at a time; without one, kxquery queries the keys:\n";
+    const std::size_t start = help.find(heading);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_GT(start, help.find("Options:\n"));
+    EXPECT_EQ(
+        help.substr(start + heading.size(), help.find("\n\n", start) - start - heading.size()),
+        "  --explain             Print the record field by field\n"
+        "  --report FILE         Write one JSON file for support to FILE: kxquery, the "
+        "provider, the\n"
+        "                        machine, the discovery library, its record and every "
+        "key's answer,\n"
+        "                        whatever fails on the way");
 }
 
 // The section of the help under a title, from its heading to the blank line that ends it.

@@ -71,17 +71,12 @@ std::string storedSpellings() {
     return text;
 }
 
-struct Option {
-    std::string names;
-    std::string description;
-};
-
 struct Section {
     std::string title;
     std::vector<std::string> paragraphs;
 };
 
-std::vector<Option> options(std::string_view sampleFolder) {
+std::vector<HelpLine> options(std::string_view sampleFolder) {
     return {
         {"KEY...", "Value keys to ask for, in order (with --compare: FILE1 FILE2)"},
         {"-h, --help", "Print this help and exit"},
@@ -96,26 +91,6 @@ std::vector<Option> options(std::string_view sampleFolder) {
          "Replay this captured 448-byte record through the stand-in discovery library"},
         {"--no-color", "No colour in --explain and --compare text, even on a console; so does "
                        "a NO_COLOR environment variable that is not empty"},
-    };
-}
-
-std::vector<Option> modes() {
-    return {
-        {"--capture FILE",
-         "Write the record the discovery library in the bin path hands out to FILE"},
-        {"--explain", "Print the record the discovery library in the bin path hands out (or the "
-                      "--record file) field by field"},
-        {"--compare", "Print the fields and entries in which the two captured records FILE1 "
-                      "FILE2 differ; the options may stand before, between or after them"},
-        {"--report FILE",
-         "Write one JSON file for support to FILE: kxquery, the provider, the machine, the "
-         "discovery library, its record and every key's answer, whatever fails on the way; "
-         "with --no-bin-path, of a query with no Directories/BinPath setting"},
-        {"--no-bin-path",
-         "Query with no Directories/BinPath setting, as a host whose services have none (their "
-         "getValue fails): every key gives no value and the provider logs nothing"},
-        {"--version", "Print kxquery's version and build, then the provider's path, FileVersion "
-                      "and build (takes --provider alone)"},
     };
 }
 
@@ -182,9 +157,9 @@ std::vector<Section> sections() {
     };
 }
 
-std::string optionList(const std::vector<Option>& list) {
+std::string optionList(const std::vector<HelpLine>& list) {
     std::string text;
-    for (const Option& option : list) {
+    for (const HelpLine& option : list) {
         text += wrap(option.description, std::string(kParagraphIndent, ' ') + option.names,
                      kDescriptionColumn);
     }
@@ -193,7 +168,7 @@ std::string optionList(const std::vector<Option>& list) {
 
 } // namespace
 
-std::string helpText(std::string_view sampleFolder) {
+std::string helpText(std::string_view sampleFolder, const std::vector<HelpLine>& modes) {
     std::string text = "kxquery: asks KXProvider.dll for KX firmware values, as a host does\n"
                        "\n"
                        "Usage: kxquery [options] KEY...\n"
@@ -203,7 +178,7 @@ std::string helpText(std::string_view sampleFolder) {
                        optionList(options(sampleFolder)) +
                        "\n"
                        "Modes, one at a time; without one, kxquery queries the keys:\n" +
-                       optionList(modes());
+                       optionList(modes);
     for (const Section& section : sections()) {
         text += "\n" + section.title + ":\n";
         for (const std::string& paragraph : section.paragraphs) {

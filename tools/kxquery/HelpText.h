@@ -8,11 +8,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kxquery {
 
+// One option or mode: "--capture FILE" and what it does, wrapped to the description column.
+struct HelpLine {
+    std::string names;
+    std::string description;
+};
+
 // The whole text, ending in a line end; sampleFolder is the bundled stand-in's folder beside
-// kxquery.exe, the default bin path ("sample-kxfwscan\").
-std::string helpText(std::string_view sampleFolder);
+// kxquery.exe, the default bin path ("sample-kxfwscan\"); modes are the lines of the mode
+// section, which come from kxquery's mode table (ModeTable.h).
+std::string helpText(std::string_view sampleFolder, const std::vector<HelpLine>& modes);
 
 } // namespace kxquery

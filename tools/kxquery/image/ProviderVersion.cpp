@@ -165,10 +165,4 @@ void letProviderBeMissing(CLI::Option& mode, CLI::Option& provider) {
     mode.each([checked](const std::string&) { deactivateChecks(*checked); })->trigger_on_parse();
 }
 
-void addVersionFlag(CLI::App& app) {
-    CLI::Option* provider = app.get_option("--provider");
-    app.add_flag_callback("--version", [provider] { deactivateChecks(*provider); })
-        ->trigger_on_parse();
-}
-
 } // namespace kxquery

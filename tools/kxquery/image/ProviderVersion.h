@@ -11,18 +11,13 @@
 #include <string>
 
 namespace CLI {
-class App;
 class Option;
 } // namespace CLI
 
 namespace kxquery {
 
-// Adds the --version flag to app, which must already define --provider: once --version is
-// seen, --provider's checks stand aside. The caller prints versionReport when it is given.
-void addVersionFlag(CLI::App& app);
-
-// The same for a mode that reports on a missing provider as --version does (--report): once
-// mode is seen, the checks on provider stand aside.
+// For a mode that reports on a missing provider (--version, --report): once mode's flag is
+// seen, the checks on provider stand aside.
 void letProviderBeMissing(CLI::Option& mode, CLI::Option& provider);
 
 struct VersionReport {

@@ -79,7 +79,7 @@ class Facts:
 
 
 def purl_part(text, safe=""):
-    """A part of a package URL, percent-encoded as the purl specification says: everything but
+    """A part of a package URL, percent-encoded as the package-URL standard asks: everything but
     the unreserved characters (the "+" of a Debian version too)."""
     return quote(text, safe=safe)
 

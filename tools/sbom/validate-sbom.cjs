@@ -1,7 +1,7 @@
 // Validates CycloneDX 1.6 JSON bills of materials with CycloneDX's own library and its strict
 // JSON Schema (package.json pins both), then what the schema leaves open: each licence
 // expression must parse as SPDX, and each purl as a package URL whose name, version and
-// qualifier values are percent-encoded as the purl specification says; NTIA's minimum
+// qualifier values are percent-encoded as the package-URL standard asks; NTIA's minimum
 // elements must be there (the document's authors and time, and each component's supplier or
 // manufacturer, name and version); and each reference of the dependency graph must name a
 // component.
@@ -27,7 +27,7 @@ function* allComponents(components) {
 }
 
 // What a purl's name, version and qualifier values may hold unencoded: the unreserved
-// characters, and the colon, which the specification leaves as it is.
+// characters, and the colon, which the package-URL standard leaves as it is.
 const ENCODED_PART = /^(?:[A-Za-z0-9._~:-]|%[0-9A-F]{2})*$/;
 
 // The parts of a purl that are not percent-encoded as they should be (a raw "+" in a Debian
